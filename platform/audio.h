@@ -1,0 +1,55 @@
+// The audio device: clips and sources. Game code uses the AudioSource component; this is the
+// contract a backend implements. Pitch is a playback-rate factor (1 = as recorded), clamped to
+// [0, 255] as OpenAL requires. Volume is linear gain in [0, 1].
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace mower {
+
+using AudioClipId = std::uint32_t;    // 0 = no clip
+using AudioVoiceId = std::uint32_t;   // 0 = no voice
+
+class IAudioDevice {
+public:
+    virtual ~IAudioDevice() = default;
+
+    // Loads an OGG Vorbis (or WAV) file. `stream` decodes while playing (music) instead of
+    // decoding whole up front. Returns 0 with an error log line when the file does not decode.
+    virtual AudioClipId LoadClip(const std::string& path, bool stream) = 0;
+    // Length of a clip in seconds (0 for an unknown clip).
+    virtual float ClipLength(AudioClipId clip) const = 0;
+
+    virtual AudioVoiceId CreateVoice() = 0;
+    virtual void DestroyVoice(AudioVoiceId voice) = 0;
+    virtual void SetClip(AudioVoiceId voice, AudioClipId clip) = 0;
+    virtual void Play(AudioVoiceId voice) = 0;          // from the start
+    virtual void Stop(AudioVoiceId voice) = 0;
+    virtual bool IsPlaying(AudioVoiceId voice) const = 0;
+    virtual void SetLoop(AudioVoiceId voice, bool loop) = 0;
+    virtual void SetMute(AudioVoiceId voice, bool mute) = 0;
+    virtual void SetPitch(AudioVoiceId voice, float pitch) = 0;
+    virtual void SetVolume(AudioVoiceId voice, float volume) = 0;
+
+    // Refills streaming voices and retires finished ones; called once per frame with the real
+    // seconds since the last call (the null device advances its voices by it).
+    virtual void Update(float realDeltaSeconds) = 0;
+};
+
+// Backends. The null device keeps every state (playing, loop, pitch, mute) and advances playing
+// voices by the real time passed to Update() so that `IsPlaying` turns false at a clip's end;
+// it is what tests and the headless runner use.
+std::unique_ptr<IAudioDevice> MakeNullAudio();
+// OpenAL Soft. With no usable device it logs one line and returns the null device.
+std::unique_ptr<IAudioDevice> MakeOpenALAudio();
+
+// The process-wide audio device.
+class Audio {
+public:
+    static void Install(std::unique_ptr<IAudioDevice> device);
+    static IAudioDevice& Device();
+};
+
+}  // namespace mower

@@ -1,0 +1,60 @@
+// The persistent key-value settings store the game keeps its profile in.
+// Every Set* is durable when it returns (one committed write per change): a crash or a kill
+// right after a Set* loses nothing. Values are typed: reading a key with another type's getter
+// yields the default, as if the key were absent. Keys are case-sensitive UTF-8.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace mower {
+
+class IPrefsStore {
+public:
+    virtual ~IPrefsStore() = default;
+
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+    // The stored value, or `fallback` when the key is absent or holds another type.
+    virtual int GetInt(std::string_view key, int fallback = 0) const = 0;
+    virtual float GetFloat(std::string_view key, float fallback = 0.0f) const = 0;
+    virtual std::string GetString(std::string_view key, std::string_view fallback = "") const = 0;
+
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    virtual void DeleteAll() = 0;
+    // Pushes anything still buffered to durable storage; a no-op for write-through stores.
+    virtual void Save() = 0;
+};
+
+// Backends. The in-memory store is what tests and the headless runner use without --data.
+std::unique_ptr<IPrefsStore> MakeMemoryPrefs();
+// Opens (or creates) the SQLite store at `path`. A file that is not a readable store is renamed to
+// "<path>.damaged-<n>" with an error log line and a fresh store is created in its place.
+// Returns the in-memory store, with an error log line, when the folder cannot be written at all.
+std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path);
+
+// The process-wide store the game reads and writes through `Prefs`.
+class Prefs {
+public:
+    static void Install(std::unique_ptr<IPrefsStore> store);
+    static IPrefsStore& Store();
+
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static int GetInt(std::string_view key, int fallback = 0) { return Store().GetInt(key, fallback); }
+    static float GetFloat(std::string_view key, float fallback = 0.0f) { return Store().GetFloat(key, fallback); }
+    static std::string GetString(std::string_view key, std::string_view fallback = "") {
+        return Store().GetString(key, fallback);
+    }
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static void Save() { Store().Save(); }
+};
+
+}  // namespace mower
