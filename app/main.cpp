@@ -1,1 +1,43 @@
-int main() { return 0; }
+// The mower program: the game in a window, the scenario runner, the simulator, screenshots.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/scenario_runner.h"
+#include "app/setup.h"
+#include "platform/log.h"
+
+namespace mower {
+int RunWindow(const Options& options);  // desktop backend; see app/window_mode.cpp
+}
+
+int main(int argc, char** argv) {
+    using namespace mower;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ParseOptions(args, error);
+    if (!options) {
+        std::cerr << "mower: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options->headless && !options->script.empty()) {
+        Log::SetEcho(false);
+        SetUpHeadless(*options);
+        ScenarioRunner runner(std::cout, std::cerr);
+        if (options->script == "-") return runner.Run(std::cin);
+        std::ifstream in(options->script);
+        if (!in) {
+            std::cerr << "mower: cannot read script " << options->script << "\n";
+            return 2;
+        }
+        return runner.Run(in);
+    }
+    Log::SetEcho(true);
+    return RunWindow(*options);
+}

@@ -1,0 +1,28 @@
+// The program's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mower {
+
+struct Options {
+    bool headless = false;
+    std::string script;          // --script FILE or "-" for standard input
+    std::string dataDir;         // --data DIR; empty = the user's data folder
+    int simulate = 0;            // --simulate N
+    std::uint64_t seed = 1;      // --seed S
+    bool hard = false;           // --hard
+    std::string screenshot;      // --screenshot FILE
+    double after = 1.0;          // --after SECONDS
+    std::string scene;           // --scene NAME
+    bool fullscreen = false;
+    bool help = false;
+};
+
+// Parses argv; on a bad command line returns nullopt with `error` set.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace mower

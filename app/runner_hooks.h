@@ -1,0 +1,19 @@
+// Scenario-runner commands that other layers provide (input, UI, analytics). A layer registers
+// its handler at static-initialisation time; until one is registered the runner answers
+// "not available yet".
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace mower {
+
+// Returns an empty string on success, or the reason the command failed (stops the run).
+using RunnerCommand = std::function<std::string(const std::vector<std::string>& args, std::ostream& out)>;
+
+bool RegisterRunnerCommand(const std::string& name, RunnerCommand handler);
+const RunnerCommand* FindRunnerCommand(const std::string& name);
+
+}  // namespace mower

@@ -1,0 +1,57 @@
+// Service set-up shared by the program's modes.
+#include "app/setup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+
+namespace mower {
+
+namespace fs = std::filesystem;
+
+std::string FindResourcesDir() {
+    if (const char* env = std::getenv("MOWER_RESOURCES"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path candidate : {exe.parent_path() / "resources", exe.parent_path() / "../share/mower-arena/resources",
+                                   exe.parent_path() / "../resources"}) {
+            if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec).string();
+        }
+    }
+    return "resources";
+}
+
+std::string DataDir(const Options& options) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "mower-arena").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local/share/mower-arena").string();
+    return "mower-arena-data";
+}
+
+void SetUpHeadless(const Options& options) {
+    Resources::SetRoot(FindResourcesDir());
+    Application::Install(std::make_unique<HeadlessDevice>());
+    Audio::Install(MakeNullAudio());
+    Http::Install(MakeOfflineHttp());
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.dataDir, ec);
+        Application::SetPersistentDataPath(options.dataDir);
+        Prefs::Install(MakeSqlitePrefs((fs::path(options.dataDir) / "settings.db").string()));
+    } else {
+        Application::SetPersistentDataPath(DataDir(options));
+        Prefs::Install(MakeMemoryPrefs());
+    }
+}
+
+}  // namespace mower

@@ -1,0 +1,525 @@
+// Building objects from scene and template data, and reading/writing reflected fields.
+// References inside the data are resolved after the whole tree exists, before any Awake, so a
+// component's Awake can rely on its fields.
+#include "engine/core/scene_data.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/world.h"
+#include "platform/component.h"
+#include "platform/gameobject.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace mower {
+
+using json = nlohmann::ordered_json;
+
+struct TemplateData {
+    std::string name;
+    json root;
+};
+
+struct SceneData {
+    std::string name;
+    json doc;
+};
+
+namespace {
+
+// A reference waiting for the tree to exist.
+struct PendingRef {
+    FieldKind kind;
+    const TypeInfo* refType;
+    void* address;
+    std::string path;
+    GameObject* contextRoot;  // template root, or nullptr for a path from the scene's roots
+    std::string where;
+};
+
+struct BuildContext {
+    std::string source;  // file or template name, for messages
+    int sceneHandle = -1;
+    std::vector<GameObject*> sceneRoots;  // roots built so far (scene context)
+    std::vector<PendingRef> refs;
+};
+
+void Problem(const BuildContext& ctx, const std::string& where, const std::string& what) {
+    Log::Error(ctx.source + ": " + where + ": " + what);
+}
+
+bool ReadVec(const json& v, float* out, int n) {
+    if (v.is_number() && n > 0) {
+        for (int i = 0; i < n; ++i) out[i] = v.get<float>();
+        return true;
+    }
+    if (!v.is_array() || v.size() < static_cast<std::size_t>(n)) return false;
+    for (int i = 0; i < n; ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+bool ReadColor(const json& v, Color& c) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        unsigned value = 0;
+        auto [p, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), value, 16);
+        if (ec != std::errc() || p != s.data() + s.size()) return false;
+        if (s.size() == 7) value = (value << 8) | 0xff;
+        c = {((value >> 24) & 0xff) / 255.0f, ((value >> 16) & 0xff) / 255.0f, ((value >> 8) & 0xff) / 255.0f,
+             (value & 0xff) / 255.0f};
+        return true;
+    }
+    if (!v.is_array() || v.size() < 3) return false;
+    float f[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < v.size() && i < 4; ++i) {
+        if (!v[i].is_number()) return false;
+        f[i] = v[i].get<float>();
+    }
+    c = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool ReadValue(FieldKind kind, const TypeInfo* refType, const ListOps* list, const std::vector<std::string>* enumNames,
+               void* addr, const json& v, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
+    switch (kind) {
+        case FieldKind::Bool:
+            if (v.is_boolean()) *static_cast<bool*>(addr) = v.get<bool>();
+            else if (v.is_number()) *static_cast<bool*>(addr) = v.get<double>() != 0;
+            else return false;
+            return true;
+        case FieldKind::Int:
+            if (!v.is_number()) return false;
+            *static_cast<int*>(addr) = static_cast<int>(std::lround(v.get<double>()));
+            return true;
+        case FieldKind::Float:
+            if (!v.is_number()) return false;
+            *static_cast<float*>(addr) = v.get<float>();
+            return true;
+        case FieldKind::Double:
+            if (!v.is_number()) return false;
+            *static_cast<double*>(addr) = v.get<double>();
+            return true;
+        case FieldKind::String:
+            if (!v.is_string()) return false;
+            *static_cast<std::string*>(addr) = v.get<std::string>();
+            return true;
+        case FieldKind::Vec2: return ReadVec(v, &static_cast<glm::vec2*>(addr)->x, 2);
+        case FieldKind::Vec3: return ReadVec(v, &static_cast<glm::vec3*>(addr)->x, 3);
+        case FieldKind::Color: return ReadColor(v, *static_cast<Color*>(addr));
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: {
+            if (v.is_null()) return true;
+            if (!v.is_string()) return false;
+            std::string s = v.get<std::string>();
+            if (s.empty() || s[0] != '@') return false;
+            ctx.refs.push_back({kind, refType, addr, s.substr(1), contextRoot, where});
+            return true;
+        }
+        case FieldKind::Template: {
+            if (v.is_null()) return true;
+            if (!v.is_string()) return false;
+            TemplateRef ref = Resources::LoadTemplate(v.get<std::string>());
+            *static_cast<TemplateRef*>(addr) = ref;
+            return true;  // a missing template already logged its own line
+        }
+        case FieldKind::Enum:
+            if (v.is_number()) {
+                *static_cast<int*>(addr) = v.get<int>();
+                return true;
+            }
+            if (v.is_string() && enumNames) {
+                for (std::size_t i = 0; i < enumNames->size(); ++i)
+                    if ((*enumNames)[i] == v.get<std::string>()) {
+                        *static_cast<int*>(addr) = static_cast<int>(i);
+                        return true;
+                    }
+            }
+            return false;
+        case FieldKind::List: {
+            if (!v.is_array() || !list) return false;
+            list->resize(addr, v.size());
+            bool ok = true;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (!ReadValue(list->element, list->refType, nullptr, nullptr, list->at(addr, i), v[i], ctx,
+                               contextRoot, where + "[" + std::to_string(i) + "]")) {
+                    Problem(ctx, where + "[" + std::to_string(i) + "]", "value of the wrong type: " + v[i].dump());
+                    ok = false;
+                }
+            }
+            return ok || true;  // element problems are already reported one by one
+        }
+    }
+    return false;
+}
+
+void ApplyTransform(GameObject* go, const json& node, BuildContext& ctx, const std::string& where) {
+    if (auto it = node.find("position"); it != node.end()) {
+        if (!ReadVec(*it, &go->transform().localPosition.x, 3)) Problem(ctx, where, "bad position");
+    }
+    if (auto it = node.find("rotation"); it != node.end()) {
+        glm::vec3 e;
+        if (ReadVec(*it, &e.x, 3))
+            go->transform().localRotation = QuatFromEuler(e);
+        else
+            Problem(ctx, where, "bad rotation");
+    }
+    if (auto it = node.find("scale"); it != node.end()) {
+        if (!ReadVec(*it, &go->transform().localScale.x, 3)) Problem(ctx, where, "bad scale");
+    }
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) go->SetName(it->get<std::string>());
+    if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->SetTag(it->get<std::string>());
+    if (auto it = node.find("active"); it != node.end() && it->is_boolean()) {
+        // Built trees are not live yet, so set the flag directly; activation runs afterwards.
+        World::SetActiveFlag(go, it->get<bool>());
+    }
+}
+
+void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
+    const TypeInfo& type = c->type();
+    for (auto it = comp.begin(); it != comp.end(); ++it) {
+        if (it.key() == "type") continue;
+        if (it.key() == "enabled") {
+            if (it->is_boolean()) World::SetEnabledFlag(c, it->get<bool>());
+            continue;
+        }
+        const FieldDesc* f = type.FindField(it.key());
+        if (!f) {
+            Problem(ctx, where, "component " + type.name() + " has no field \"" + it.key() + "\"");
+            continue;
+        }
+        void* addr = f->address(c);
+        if (!ReadValue(f->kind, f->refType, f->list, &f->enumNames, addr, *it, ctx, contextRoot,
+                       where + " " + type.name() + "." + f->name))
+            Problem(ctx, where, type.name() + "." + f->name + ": value of the wrong type: " + it->dump());
+    }
+}
+
+GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                      const std::string& where);
+
+GameObject* BuildTemplateCopy(const TemplateData& t, GameObject* parent, BuildContext& ctx) {
+    std::string saved = ctx.source;
+    ctx.source = "template " + t.name;
+    GameObject* root = BuildNode(t.root, parent, ctx, nullptr, t.name);
+    ctx.source = saved;
+    return root;
+}
+
+GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                      const std::string& where) {
+    if (!node.is_object()) {
+        Problem(ctx, where, "an object node must be a JSON object");
+        return nullptr;
+    }
+    World& world = World::Get();
+    if (auto t = node.find("template"); t != node.end()) {
+        if (!t->is_string()) {
+            Problem(ctx, where, "\"template\" must be a resource name");
+            return nullptr;
+        }
+        TemplateRef ref = Resources::LoadTemplate(t->get<std::string>());
+        if (!ref) return nullptr;
+        GameObject* root = BuildTemplateCopy(*ref.data, parent, ctx);
+        if (!root) return nullptr;
+        ApplyTransform(root, node, ctx, where);
+        if (auto set = node.find("set"); set != node.end() && set->is_object()) {
+            for (auto it = set->begin(); it != set->end(); ++it) {
+                const std::string& key = it.key();
+                auto colon = key.find(':');
+                std::string path = colon == std::string::npos ? "" : key.substr(0, colon);
+                std::string compField = colon == std::string::npos ? key : key.substr(colon + 1);
+                auto dot = compField.find('.');
+                GameObject* target = path.empty() ? root : root->Find(path);
+                if (!target || dot == std::string::npos) {
+                    Problem(ctx, where, "override \"" + key + "\" names no object or field");
+                    continue;
+                }
+                Component* c = target->GetComponentByName(compField.substr(0, dot));
+                if (!c) {
+                    Problem(ctx, where, "override \"" + key + "\": no such component");
+                    continue;
+                }
+                json one = json::object({{compField.substr(dot + 1), *it}});
+                ApplyFields(c, one, ctx, contextRoot, where + " set " + key);
+            }
+        }
+        if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
+            for (std::size_t i = 0; i < ch->size(); ++i)
+                BuildNode((*ch)[i], root, ctx, contextRoot, where + "/" + std::to_string(i));
+        }
+        return root;
+    }
+
+    std::string name = node.value("name", std::string("GameObject"));
+    GameObject* go = world.NewObject(name, parent, ctx.sceneHandle);
+    if (!contextRoot && !parent) ctx.sceneRoots.push_back(go);
+    GameObject* refRoot = contextRoot;
+    // Inside a template the root is the reference base for "@path".
+    if (ctx.source.rfind("template ", 0) == 0 && !refRoot) refRoot = go;
+    std::string here = where + "/" + name;
+    ApplyTransform(go, node, ctx, here);
+    if (auto comps = node.find("components"); comps != node.end()) {
+        if (!comps->is_array()) {
+            Problem(ctx, here, "\"components\" must be an array");
+        } else {
+            for (const json& comp : *comps) {
+                std::string typeName = comp.is_object() ? comp.value("type", std::string()) : std::string();
+                const TypeInfo* type = FindType(typeName);
+                if (!type || !type->CanCreate()) {
+                    Problem(ctx, here, "unknown component type \"" + typeName + "\"");
+                    continue;
+                }
+                Component* c = world.NewComponent(go, *type);
+                if (c) ApplyFields(c, comp, ctx, refRoot, here);
+            }
+        }
+    }
+    if (auto ch = node.find("children"); ch != node.end()) {
+        if (!ch->is_array()) {
+            Problem(ctx, here, "\"children\" must be an array");
+        } else {
+            for (const json& child : *ch) BuildNode(child, go, ctx, refRoot, here);
+        }
+    }
+    return go;
+}
+
+GameObject* FindInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* r : roots) {
+        if (r->name() != first) continue;
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* found = r->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+void ResolveRefs(BuildContext& ctx) {
+    for (PendingRef& r : ctx.refs) {
+        GameObject* target = nullptr;
+        if (r.contextRoot)
+            target = r.path.empty() ? r.contextRoot : r.contextRoot->Find(r.path);
+        if (!target) target = FindInRoots(ctx.sceneRoots, r.path);
+        if (!target) target = FindInRoots(World::Get().Roots(), r.path);
+        if (!target) {
+            Problem(ctx, r.where, "reference @" + r.path + " names no object");
+            continue;
+        }
+        if (r.kind == FieldKind::ObjectRef) {
+            *static_cast<Ref<GameObject>*>(r.address) = Ref<GameObject>(target);
+            continue;
+        }
+        Component* c = nullptr;
+        for (auto& comp : target->components())
+            if (!r.refType || comp->type().IsA(*r.refType)) {
+                c = comp.get();
+                break;
+            }
+        if (!c) {
+            Problem(ctx, r.where, "@" + r.path + " has no " + (r.refType ? r.refType->name() : "component"));
+            continue;
+        }
+        // Every Ref<T> has the same layout; the declared type was checked above.
+        *static_cast<Ref<Component>*>(r.address) = Ref<Component>(c);
+    }
+    ctx.refs.clear();
+}
+
+std::string ErrorPlace(const nlohmann::json::parse_error& e, std::string_view text) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    std::string msg = e.what();
+    auto pos = msg.find("parse error");
+    return "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
+           (pos == std::string::npos ? msg : msg.substr(pos));
+}
+
+}  // namespace
+
+// JSON text to a document, with the place of the error.
+bool ParseJsonText(std::string_view text, json& out, std::string* error) {
+    try {
+        out = json::parse(text.begin(), text.end());
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error) *error = ErrorPlace(e, text);
+        return false;
+    }
+}
+
+std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text, std::string* error) {
+    auto t = std::make_shared<TemplateData>();
+    t->name = name;
+    if (!ParseJsonText(text, t->root, error)) return nullptr;
+    if (!t->root.is_object()) {
+        if (error) *error = "a template must be one JSON object";
+        return nullptr;
+    }
+    return t;
+}
+
+std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error) {
+    std::string file = "scenes/" + std::string(name) + ".json";
+    std::ifstream in(Resources::PathOf(file), std::ios::binary);
+    if (!in) {
+        if (error) *error = "no scene \"" + std::string(name) + "\" (" + file + ")";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    auto data = std::make_shared<SceneData>();
+    data->name = name;
+    std::string why;
+    if (!ParseJsonText(text, data->doc, &why)) {
+        if (error) *error = file + ": " + why;
+        return nullptr;
+    }
+    if (!data->doc.is_object() || !data->doc.contains("roots") || !data->doc["roots"].is_array()) {
+        if (error) *error = file + ": a scene is an object with a \"roots\" array";
+        return nullptr;
+    }
+    return data;
+}
+
+void InstantiateScene(const SceneData& data, int sceneHandle) {
+    BuildContext ctx;
+    ctx.source = "scenes/" + data.name + ".json";
+    ctx.sceneHandle = sceneHandle;
+    const json& roots = data.doc["roots"];
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        GameObject* before = ctx.sceneRoots.empty() ? nullptr : ctx.sceneRoots.back();
+        GameObject* root = BuildNode(roots[i], nullptr, ctx, nullptr, "roots[" + std::to_string(i) + "]");
+        // Template copies at the top level are scene roots too.
+        if (root && (ctx.sceneRoots.empty() || ctx.sceneRoots.back() == before) && !root->parent())
+            ctx.sceneRoots.push_back(root);
+    }
+    ResolveRefs(ctx);
+    for (GameObject* root : ctx.sceneRoots) World::Get().ActivateNewTree(root);
+}
+
+GameObject* Instantiate(const TemplateRef& tmpl, GameObject* parent) {
+    if (!tmpl.data) {
+        Log::Error("Instantiate: empty template" + (tmpl.name.empty() ? "" : " " + tmpl.name));
+        return nullptr;
+    }
+    BuildContext ctx;
+    ctx.sceneHandle = World::Get().activeScene();
+    GameObject* root = BuildTemplateCopy(*tmpl.data, parent, ctx);
+    if (!root) return nullptr;
+    ctx.source = "template " + tmpl.data->name;
+    ResolveRefs(ctx);
+    World::Get().ActivateNewTree(root);
+    return root;
+}
+
+GameObject* Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                        GameObject* parent) {
+    if (!tmpl.data) return Instantiate(tmpl, parent);
+    // Place before activation so Awake sees the final pose.
+    BuildContext ctx;
+    ctx.sceneHandle = World::Get().activeScene();
+    GameObject* root = BuildTemplateCopy(*tmpl.data, parent, ctx);
+    if (!root) return nullptr;
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+    ctx.source = "template " + tmpl.data->name;
+    ResolveRefs(ctx);
+    World::Get().ActivateNewTree(root);
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting
+
+std::string FormatFloat(double value) {
+    if (std::isnan(value)) return "nan";
+    char buf[64];
+    float f = static_cast<float>(value);
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    if (ec != std::errc()) return "?";
+    std::string s(buf, p);
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string FormatValue(FieldKind kind, const TypeInfo* refType, const void* addr,
+                        const std::vector<std::string>* enumNames) {
+    switch (kind) {
+        case FieldKind::Bool: return *static_cast<const bool*>(addr) ? "true" : "false";
+        case FieldKind::Int: return std::to_string(*static_cast<const int*>(addr));
+        case FieldKind::Float: return FormatFloat(*static_cast<const float*>(addr));
+        case FieldKind::Double: {
+            char buf[64];
+            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *static_cast<const double*>(addr));
+            return ec == std::errc() ? std::string(buf, p) : "?";
+        }
+        case FieldKind::String: return *static_cast<const std::string*>(addr);
+        case FieldKind::Vec2: {
+            auto v = *static_cast<const glm::vec2*>(addr);
+            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ")";
+        }
+        case FieldKind::Vec3: {
+            auto v = *static_cast<const glm::vec3*>(addr);
+            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
+        }
+        case FieldKind::Color: {
+            auto c = *static_cast<const Color*>(addr);
+            return "(" + FormatFloat(c.r) + ", " + FormatFloat(c.g) + ", " + FormatFloat(c.b) + ", " +
+                   FormatFloat(c.a) + ")";
+        }
+        case FieldKind::ObjectRef: {
+            GameObject* go = static_cast<const Ref<GameObject>*>(addr)->Get();
+            return go ? go->Path() : "none";
+        }
+        case FieldKind::ComponentRef: {
+            Component* c = static_cast<const Ref<Component>*>(addr)->Get();
+            (void)refType;
+            return c ? c->gameObject()->Path() : "none";
+        }
+        case FieldKind::Template: {
+            auto& t = *static_cast<const TemplateRef*>(addr);
+            return t.data ? t.name : "none";
+        }
+        case FieldKind::Enum: {
+            int v = *static_cast<const int*>(addr);
+            if (enumNames && v >= 0 && static_cast<std::size_t>(v) < enumNames->size()) return (*enumNames)[v];
+            return std::to_string(v);
+        }
+        case FieldKind::List: return "[list]";
+    }
+    return "?";
+}
+
+std::string FormatField(const FieldDesc& field, Component* owner) {
+    void* addr = field.address(owner);
+    if (field.kind != FieldKind::List)
+        return FormatValue(field.kind, field.refType, addr, &field.enumNames);
+    std::string out = "[";
+    std::size_t n = field.list->size(addr);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) out += ", ";
+        out += FormatValue(field.list->element, field.list->refType, field.list->at(addr, i));
+    }
+    return out + "]";
+}
+
+}  // namespace mower

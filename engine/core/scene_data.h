@@ -1,0 +1,39 @@
+// Scene and template data: parsing JSON object trees and building live objects from them.
+//
+// An object node: {"name", "tag", "active", "position": [x,y,z], "rotation": [x,y,z] (degrees),
+// "scale": [x,y,z] or a number, "components": [{"type": "T", field: value, ...}], "children": [...]}.
+// A node may instead copy a template: {"template": "Name", ...the same keys as overrides...,
+// "set": {"child/path:Type.field": value}} (an empty path before ':' is the copy's root).
+// Field values: numbers, strings, bools, [x,y,z] vectors, [r,g,b,a] colours (or "#rrggbb[aa]"),
+// object references "@path" (a path from the scene's roots, or below the template's root;
+// "@" alone is the template's root), component references the same (the field's type is taken
+// from the object), template references by resource name, lists as arrays.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/reflect.h"
+
+namespace mower {
+
+class GameObject;
+class Component;
+struct SceneData;
+
+// Parses resources/scenes/<name>.json; nullptr with `error` set (file, line, column, reason).
+std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error);
+// Builds the scene's roots in the given scene handle and runs Awake/OnEnable.
+void InstantiateScene(const SceneData& data, int sceneHandle);
+// Parses a template from JSON text (name used in messages).
+std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
+                                                  std::string* error);
+
+// Reads and writes reflected fields.
+std::string FormatField(const FieldDesc& field, Component* owner);
+std::string FormatValue(FieldKind kind, const TypeInfo* refType, const void* address,
+                        const std::vector<std::string>* enumNames = nullptr);
+std::string FormatFloat(double value);
+
+}  // namespace mower

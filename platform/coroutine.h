@@ -1,0 +1,117 @@
+// Timed routines of components, as C++20 coroutines. A routine is a member function returning
+// `Coroutine`; it is started with Component::StartCoroutine and runs until its first wait at once.
+// Waits: game seconds (scaled time; never ends while the time scale is 0), real seconds
+// (unscaled), end of the frame, the next frame, or until a condition holds (checked once a frame).
+// `co_await OtherRoutine()` runs a nested routine to its end. Routines die with their component
+// and when its object is deactivated; their locals are destroyed then.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace mower {
+
+struct WaitForSeconds {
+    float seconds;
+};
+struct WaitForSecondsRealtime {
+    float seconds;
+};
+struct WaitForEndOfFrame {};
+struct WaitNextFrame {};
+struct WaitUntil {
+    std::function<bool()> condition;
+};
+
+using CoroutineId = std::uint32_t;  // 0 = none
+
+namespace detail {
+struct CoroutineEntry;
+enum class WaitKind : std::uint8_t { Ready, GameTime, RealTime, EndOfFrame, NextFrame, Until };
+// Records what the routine now waits for in its scheduler entry.
+void SetWait(CoroutineEntry* entry, WaitKind kind, double amount, std::function<bool()> until);
+void SetLeaf(CoroutineEntry* entry, std::coroutine_handle<> leaf);
+void MarkDone(CoroutineEntry* entry);
+}  // namespace detail
+
+class [[nodiscard]] Coroutine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    struct WaitAwaiter {
+        detail::CoroutineEntry* entry;
+        detail::WaitKind kind;
+        double amount;
+        std::function<bool()> until;
+        bool await_ready() noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) noexcept {
+            detail::SetWait(entry, kind, amount, std::move(until));
+        }
+        void await_resume() noexcept {}
+    };
+
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    struct promise_type {
+        detail::CoroutineEntry* entry = nullptr;
+        Handle continuation;
+
+        Coroutine get_return_object() { return Coroutine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+
+        WaitAwaiter await_transform(WaitForSeconds w) {
+            return {entry, detail::WaitKind::GameTime, w.seconds, {}};
+        }
+        WaitAwaiter await_transform(WaitForSecondsRealtime w) {
+            return {entry, detail::WaitKind::RealTime, w.seconds, {}};
+        }
+        WaitAwaiter await_transform(WaitForEndOfFrame) { return {entry, detail::WaitKind::EndOfFrame, 0, {}}; }
+        WaitAwaiter await_transform(WaitNextFrame) { return {entry, detail::WaitKind::NextFrame, 0, {}}; }
+        WaitAwaiter await_transform(WaitUntil w) {
+            return {entry, detail::WaitKind::Until, 0, std::move(w.condition)};
+        }
+        ChildAwaiter await_transform(Coroutine&& child) { return {child.handle_}; }
+        ChildAwaiter await_transform(Coroutine& child) { return {child.handle_}; }
+    };
+
+    Coroutine() = default;
+    Coroutine(Coroutine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Coroutine& operator=(Coroutine&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    ~Coroutine() { Reset(); }
+
+    // Hands the frame over to the scheduler.
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    explicit Coroutine(Handle h) : handle_(h) {}
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+}  // namespace mower

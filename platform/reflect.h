@@ -1,0 +1,239 @@
+// Component types and their fields, declared once. The declaration serves loading a component
+// from scene or template data, reading a field by name in the scenario runner, and debugging.
+//
+//   class GameMain : public Component {
+//       MOWER_COMPONENT(GameMain, Component)
+//   public:
+//       float timeGame = 150;
+//       static void Reflect(TypeBuilder<GameMain>& t) { t.Field("timeGame", &GameMain::timeGame); }
+//   };
+//   // in GameMain.cpp:
+//   MOWER_REGISTER(GameMain)
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/object.h"
+
+namespace mower {
+
+class Component;
+class GameObject;
+
+// RGBA colour, each channel 0..1.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+};
+
+// A template (prefab) by resource name; the data is loaded when the field is read from data.
+struct TemplateData;
+struct TemplateRef {
+    std::string name;
+    std::shared_ptr<const TemplateData> data;
+    explicit operator bool() const { return data != nullptr; }
+};
+
+enum class FieldKind {
+    Bool, Int, Float, Double, String, Vec2, Vec3, Color,
+    ObjectRef,     // Ref<GameObject>
+    ComponentRef,  // Ref<T> of a component type
+    Template,      // TemplateRef
+    Enum,          // an enum whose underlying type is int
+    List,          // std::vector<element>
+};
+
+class TypeInfo;
+
+// Type-erased access to a std::vector field.
+struct ListOps {
+    FieldKind element;
+    const TypeInfo* refType = nullptr;  // element component type for lists of Ref<T>
+    std::size_t (*size)(const void* vec);
+    void (*resize)(void* vec, std::size_t n);
+    void* (*at)(void* vec, std::size_t i);
+};
+
+struct FieldDesc {
+    std::string name;
+    FieldKind kind;
+    const TypeInfo* refType = nullptr;  // component type of a ComponentRef
+    const ListOps* list = nullptr;
+    std::vector<std::string> enumNames;  // optional names of an Enum's values
+    // Address of the field in a component (instance fields) or the static itself.
+    std::function<void*(Component*)> address;
+    bool isStatic = false;
+};
+
+class TypeInfo {
+public:
+    TypeInfo(std::string name, const TypeInfo* base) : name_(std::move(name)), base_(base) {}
+
+    const std::string& name() const { return name_; }
+    const TypeInfo* base() const { return base_; }
+    bool IsA(const TypeInfo& other) const {
+        for (const TypeInfo* t = this; t; t = t->base_)
+            if (t == &other) return true;
+        return false;
+    }
+    // The field by name, searching base types too (nullptr when none).
+    const FieldDesc* FindField(std::string_view name) const;
+    const std::vector<FieldDesc>& fields() const { return fields_; }
+    bool CanCreate() const { return factory_ != nullptr; }
+    Component* Create() const { return factory_ ? factory_() : nullptr; }
+    // The class's registered Instance, when the class has one.
+    Component* LiveInstance() const { return instance_ ? instance_() : nullptr; }
+    bool HasInstance() const { return instance_ != nullptr; }
+
+    // Registration (used by TypeBuilder and MOWER_REGISTER).
+    std::vector<FieldDesc> fields_;
+    Component* (*factory_)() = nullptr;
+    std::function<Component*()> instance_;
+
+private:
+    std::string name_;
+    const TypeInfo* base_;
+};
+
+// The registry of component types by name.
+const TypeInfo* FindType(std::string_view name);
+bool RegisterType(const TypeInfo& type);
+std::vector<const TypeInfo*> AllTypes();
+
+namespace detail {
+class RefBase;
+template <class T> struct FieldTraits;
+template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
+template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
+template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
+template <> struct FieldTraits<double> { static constexpr FieldKind kind = FieldKind::Double; };
+template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
+template <> struct FieldTraits<glm::vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
+template <> struct FieldTraits<glm::vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
+template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
+template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
+template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::ObjectRef; };
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static constexpr FieldKind kind = FieldKind::ComponentRef;
+};
+
+template <class T>
+constexpr FieldKind KindOf() {
+    if constexpr (std::is_enum_v<T>) {
+        static_assert(sizeof(T) == sizeof(int), "reflected enums are int-sized");
+        return FieldKind::Enum;
+    } else {
+        return FieldTraits<T>::kind;
+    }
+}
+
+template <class T>
+const TypeInfo* RefTypeOf() {
+    if constexpr (std::is_same_v<T, Ref<GameObject>>) {
+        return nullptr;
+    } else if constexpr (requires { typename T::element_type; }) {
+        return &T::element_type::StaticType();
+    } else {
+        return nullptr;
+    }
+}
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class E>
+const ListOps* ListOpsFor() {
+    static const ListOps ops{
+        KindOf<E>(), RefTypeOf<E>(),
+        [](const void* v) { return static_cast<const std::vector<E>*>(v)->size(); },
+        [](void* v, std::size_t n) { static_cast<std::vector<E>*>(v)->resize(n); },
+        [](void* v, std::size_t i) -> void* { return &(*static_cast<std::vector<E>*>(v))[i]; }};
+    return &ops;
+}
+}  // namespace detail
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M>
+    TypeBuilder& Field(std::string name, M C::*member, std::vector<std::string> enumNames = {}) {
+        FieldDesc d = Describe<M>(std::move(name));
+        d.enumNames = std::move(enumNames);
+        d.address = [member](Component* c) -> void* { return &(static_cast<C*>(c)->*member); };
+        info_.fields_.push_back(std::move(d));
+        return *this;
+    }
+    // A class-level field, readable by `get CLASS.FIELD` whether or not an instance is live.
+    template <class M>
+    TypeBuilder& Static(std::string name, M* variable) {
+        FieldDesc d = Describe<M>(std::move(name));
+        d.isStatic = true;
+        d.address = [variable](Component*) -> void* { return variable; };
+        info_.fields_.push_back(std::move(d));
+        return *this;
+    }
+
+private:
+    template <class M>
+    static FieldDesc Describe(std::string name) {
+        FieldDesc d;
+        d.name = std::move(name);
+        if constexpr (detail::IsVector<M>::value) {
+            d.kind = FieldKind::List;
+            d.list = detail::ListOpsFor<typename M::value_type>();
+        } else {
+            d.kind = detail::KindOf<M>();
+            d.refType = detail::RefTypeOf<M>();
+        }
+        return d;
+    }
+    TypeInfo& info_;
+};
+
+namespace detail {
+template <class C, class Base>
+TypeInfo MakeTypeInfo(const char* name) {
+    TypeInfo info(name, &Base::StaticType());
+    if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
+        info.factory_ = []() -> Component* { return new C(); };
+    if constexpr (requires(TypeBuilder<C>& b) { C::Reflect(b); }) {
+        TypeBuilder<C> builder(info);
+        C::Reflect(builder);
+    }
+    if constexpr (requires { C::Instance; }) {
+        info.instance_ = []() -> Component* { return C::Instance.Get(); };
+    }
+    return info;
+}
+}  // namespace detail
+
+}  // namespace mower
+
+// Inside the class body: the type's identity.
+#define MOWER_COMPONENT(Name, Base)                                     \
+public:                                                                 \
+    using BaseType = Base;                                              \
+    static const ::mower::TypeInfo& StaticType();                       \
+    const ::mower::TypeInfo& type() const override { return StaticType(); } \
+                                                                        \
+private:
+
+// In the class's .cpp: defines the type record and registers it by name.
+#define MOWER_REGISTER(Name)                                                             \
+    const ::mower::TypeInfo& Name::StaticType() {                                        \
+        static const ::mower::TypeInfo info = ::mower::detail::MakeTypeInfo<Name, Name::BaseType>(#Name); \
+        return info;                                                                     \
+    }                                                                                    \
+    [[maybe_unused]] static const bool mower_registered_##Name = ::mower::RegisterType(Name::StaticType());

@@ -1,0 +1,56 @@
+// Position, rotation and scale of a game object relative to its parent. Angles are degrees in
+// the public API (Euler order: Y, then X, then Z, as a look-around camera expects); world units.
+// World values are derived from the parent chain on demand.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace mower {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 eulerAngles() const;          // world rotation in degrees, each in [0, 360)
+    void SetEulerAngles(const glm::vec3& degrees);
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+    glm::vec3 lossyScale() const;           // product of the scales up the chain
+
+    glm::vec3 forward() const;              // +Z of the object in world space
+    glm::vec3 right() const;                // +X
+    glm::vec3 up() const;                   // +Y
+
+    glm::mat4 localToWorld() const;
+    glm::mat4 worldToLocal() const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+
+    void Translate(const glm::vec3& delta, bool worldSpace = false);  // local: along own axes
+    void Rotate(const glm::vec3& eulerDegrees);                      // about own axes
+    void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
+
+    Transform* parent() const;
+
+private:
+    GameObject* owner_;
+};
+
+// Euler helpers shared by transforms, tweens and data loading (degrees).
+glm::quat QuatFromEuler(const glm::vec3& degrees);
+glm::vec3 EulerFromQuat(const glm::quat& q);
+
+}  // namespace mower
