@@ -37,9 +37,11 @@ std::unique_ptr<IPrefsStore> MakeMemoryPrefs();
 // Returns the in-memory store, with an error log line, when the folder cannot be written at all.
 std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path);
 
-// The process-wide store the game reads and writes through `Prefs`.
+// The process-wide store the game reads and writes through `Prefs`. Until a store is installed
+// (or after installing null) it is an in-memory store that lasts as long as the process.
 class Prefs {
 public:
+    // Replaces (and destroys, closing its file) the store in use.
     static void Install(std::unique_ptr<IPrefsStore> store);
     static IPrefsStore& Store();
 

@@ -53,9 +53,11 @@ enum class FieldKind {
 class TypeInfo;
 
 // Type-erased access to a std::vector field.
+using TypeGetter = const TypeInfo* (*)();
+
 struct ListOps {
     FieldKind element;
-    const TypeInfo* refType = nullptr;  // element component type for lists of Ref<T>
+    TypeGetter refType = nullptr;  // element component type for lists of Ref<T> (lazy: types may refer to themselves)
     std::size_t (*size)(const void* vec);
     void (*resize)(void* vec, std::size_t n);
     void* (*at)(void* vec, std::size_t i);
@@ -64,7 +66,7 @@ struct ListOps {
 struct FieldDesc {
     std::string name;
     FieldKind kind;
-    const TypeInfo* refType = nullptr;  // component type of a ComponentRef
+    TypeGetter refType = nullptr;  // component type of a ComponentRef (lazy, see ListOps)
     const ListOps* list = nullptr;
     std::vector<std::string> enumNames;  // optional names of an Enum's values
     // Address of the field in a component (instance fields) or the static itself.
@@ -136,11 +138,11 @@ constexpr FieldKind KindOf() {
 }
 
 template <class T>
-const TypeInfo* RefTypeOf() {
+TypeGetter RefTypeOf() {
     if constexpr (std::is_same_v<T, Ref<GameObject>>) {
         return nullptr;
     } else if constexpr (requires { typename T::element_type; }) {
-        return &T::element_type::StaticType();
+        return []() -> const TypeInfo* { return &T::element_type::StaticType(); };
     } else {
         return nullptr;
     }

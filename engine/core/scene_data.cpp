@@ -35,7 +35,7 @@ namespace {
 // A reference waiting for the tree to exist.
 struct PendingRef {
     FieldKind kind;
-    const TypeInfo* refType;
+    TypeGetter refType;
     void* address;
     std::string path;
     GameObject* contextRoot;  // template root, or nullptr for a path from the scene's roots
@@ -89,7 +89,7 @@ bool ReadColor(const json& v, Color& c) {
     return true;
 }
 
-bool ReadValue(FieldKind kind, const TypeInfo* refType, const ListOps* list, const std::vector<std::string>* enumNames,
+bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const std::vector<std::string>* enumNames,
                void* addr, const json& v, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
     switch (kind) {
         case FieldKind::Bool:
@@ -322,12 +322,12 @@ void ResolveRefs(BuildContext& ctx) {
         }
         Component* c = nullptr;
         for (auto& comp : target->components())
-            if (!r.refType || comp->type().IsA(*r.refType)) {
+            if (!r.refType || comp->type().IsA(*r.refType())) {
                 c = comp.get();
                 break;
             }
         if (!c) {
-            Problem(ctx, r.where, "@" + r.path + " has no " + (r.refType ? r.refType->name() : "component"));
+            Problem(ctx, r.where, "@" + r.path + " has no " + (r.refType ? r.refType()->name() : "component"));
             continue;
         }
         // Every Ref<T> has the same layout; the declared type was checked above.
@@ -461,7 +461,7 @@ std::string FormatFloat(double value) {
     return s;
 }
 
-std::string FormatValue(FieldKind kind, const TypeInfo* refType, const void* addr,
+std::string FormatValue(FieldKind kind, TypeGetter refType, const void* addr,
                         const std::vector<std::string>* enumNames) {
     switch (kind) {
         case FieldKind::Bool: return *static_cast<const bool*>(addr) ? "true" : "false";

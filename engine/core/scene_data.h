@@ -32,7 +32,7 @@ std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::st
 
 // Reads and writes reflected fields.
 std::string FormatField(const FieldDesc& field, Component* owner);
-std::string FormatValue(FieldKind kind, const TypeInfo* refType, const void* address,
+std::string FormatValue(FieldKind kind, TypeGetter refType, const void* address,
                         const std::vector<std::string>* enumNames = nullptr);
 std::string FormatFloat(double value);
 

@@ -1,0 +1,228 @@
+// The process-wide HTTP client, the offline client used headless and before a real one is
+// installed, and the decoder for downloaded pictures.
+// Limits: main thread only. The decoder accepts PNG and JPEG only, at most kDecoderMaxSide a side
+// whatever the caller asks, because the stb decoders for other formats have known holes and
+// downloaded bytes are outside input.
+#include "platform/http.h"
+
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "platform/log.h"
+
+// Our own private copy of stb_image: static functions, so another copy elsewhere in the program
+// cannot clash with it or change its settings (flip on load stays off here).
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 4096
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#if __has_include(<stb/stb_image.h>)
+#include <stb/stb_image.h>
+#else
+#include <stb_image.h>
+#endif
+#pragma GCC diagnostic pop
+
+namespace mower {
+namespace {
+
+constexpr int kDecoderMaxSide = STBI_MAX_DIMENSIONS;
+
+// Fails every request with "offline" on the Poll after it was made, never inside GetText, so
+// callers see the same ordering as with a real network.
+class OfflineHttp final : public IHttp {
+public:
+    HttpRequestId GetText(const std::string&, HttpCallback done) override { return Queue(std::move(done)); }
+    HttpRequestId GetImage(const std::string&, HttpCallback done) override { return Queue(std::move(done)); }
+
+    void Cancel(HttpRequestId id) override {
+        for (auto it = queued_.begin(); it != queued_.end(); ++it) {
+            if (it->id == id) {
+                queued_.erase(it);
+                return;
+            }
+        }
+    }
+
+    void Poll() override {
+        // A callback that calls Poll again would otherwise answer requests it just made.
+        if (polling_) return;
+        polling_ = true;
+        // Only requests made before this Poll: those made by its callbacks wait for the next one.
+        const std::uint64_t round = ++round_;
+        while (!queued_.empty() && queued_.front().round < round) {
+            Queued q = std::move(queued_.front());
+            queued_.pop_front();
+            HttpResult result;
+            result.error = "offline";
+            if (q.done) q.done(result);
+        }
+        polling_ = false;
+    }
+
+    std::size_t Pending() const override { return queued_.size(); }
+
+private:
+    struct Queued {
+        HttpRequestId id;
+        std::uint64_t round;  // the Poll count when it was made
+        HttpCallback done;
+    };
+
+    HttpRequestId Queue(HttpCallback done) {
+        HttpRequestId id = nextId_++;
+        if (nextId_ == 0) nextId_ = 1;  // 0 is never a request
+        queued_.push_back({id, round_, std::move(done)});
+        return id;
+    }
+
+    std::deque<Queued> queued_;
+    HttpRequestId nextId_ = 1;
+    std::uint64_t round_ = 0;
+    bool polling_ = false;
+};
+
+std::unique_ptr<IHttp>& Installed() {
+    static std::unique_ptr<IHttp> http;
+    return http;
+}
+
+std::string FailureReason() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "unknown";
+}
+
+enum class Format { Unknown, Png, Jpeg };
+
+Format Sniff(const std::string& b) {
+    if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
+    if (b.size() >= 3 && b.compare(0, 3, "\xff\xd8\xff", 3) == 0) return Format::Jpeg;
+    return Format::Unknown;
+}
+
+unsigned Byte(const std::string& b, std::size_t i) {
+    return static_cast<unsigned char>(b[i]);
+}
+
+// The size a PNG or JPEG header claims, read by hand: stb reports only "unknown image type" once
+// every decoder has turned a picture down, and a picture past its own cap needs a better answer.
+bool DeclaredSize(const std::string& b, Format format, long& w, long& h) {
+    if (format == Format::Png) {
+        if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0) return false;
+        w = long(Byte(b, 16) << 24 | Byte(b, 17) << 16 | Byte(b, 18) << 8 | Byte(b, 19));
+        h = long(Byte(b, 20) << 24 | Byte(b, 21) << 16 | Byte(b, 22) << 8 | Byte(b, 23));
+        return true;
+    }
+    // JPEG: walk the marker segments to the first start-of-frame.
+    std::size_t i = 2;
+    while (i + 3 < b.size()) {
+        if (Byte(b, i) != 0xff) return false;
+        const unsigned marker = Byte(b, i + 1);
+        if (marker == 0xff) {
+            ++i;  // fill byte
+            continue;
+        }
+        i += 2;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd9)) continue;  // no length field
+        const std::size_t len = Byte(b, i) << 8 | Byte(b, i + 1);
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (i + 7 > b.size()) return false;
+            h = long(Byte(b, i + 3) << 8 | Byte(b, i + 4));
+            w = long(Byte(b, i + 5) << 8 | Byte(b, i + 6));
+            return true;
+        }
+        if (len < 2) return false;
+        i += len;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<IHttp> MakeOfflineHttp() {
+    return std::make_unique<OfflineHttp>();
+}
+
+void Http::Install(std::unique_ptr<IHttp> http) {
+    Installed() = std::move(http);
+}
+
+IHttp& Http::Get() {
+    std::unique_ptr<IHttp>& http = Installed();
+    if (!http) http = MakeOfflineHttp();
+    return *http;
+}
+
+bool DecodeImage(const std::string& bytes, int maxSide, HttpImage& out, std::string& error) {
+    if (bytes.empty()) {
+        error = "not an image: empty";
+        return false;
+    }
+    if (bytes.size() > std::size_t(INT_MAX)) {
+        error = "image too large: " + std::to_string(bytes.size()) + " bytes";
+        return false;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int len = int(bytes.size());
+
+    const Format format = Sniff(bytes);
+    if (format == Format::Unknown) {
+        error = "not an image: not a PNG or JPEG";
+        return false;
+    }
+    // Read the header alone first, so an oversized picture costs nothing to refuse.
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
+        long dw = 0, dh = 0;
+        if (DeclaredSize(bytes, format, dw, dh) && (dw > kDecoderMaxSide || dh > kDecoderMaxSide)) {
+            error = "image too large: " + std::to_string(dw) + "x" + std::to_string(dh);
+        } else {
+            error = "not an image: " + FailureReason();
+        }
+        return false;
+    }
+    const int limit = maxSide < kDecoderMaxSide ? maxSide : kDecoderMaxSide;
+    if (w <= 0 || h <= 0) {
+        error = "not an image: empty picture";
+        return false;
+    }
+    if (w > limit || h > limit) {
+        error = "image too large: " + std::to_string(w) + "x" + std::to_string(h) + " (limit " +
+                std::to_string(limit) + ")";
+        return false;
+    }
+
+    int dw = 0, dh = 0, dcomp = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, len, &dw, &dh, &dcomp, 4);
+    if (!pixels) {
+        error = "not an image: " + FailureReason();
+        return false;
+    }
+    // The header was read twice; a file whose two readings disagree is not one we trust.
+    if (dw != w || dh != h) {
+        stbi_image_free(pixels);
+        error = "not an image: inconsistent header";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+    stbi_image_free(pixels);
+    error.clear();
+    return true;
+}
+
+}  // namespace mower

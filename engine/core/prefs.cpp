@@ -1,0 +1,85 @@
+// The settings-store facade the game reads its profile through, and the in-memory store.
+// The in-memory store keeps typed values in a map for the life of the process: it is what tests
+// and the headless runner use when no data folder is given, and the fallback when the file store
+// cannot be opened. Not thread-safe; the game touches settings from its main thread only.
+#include "platform/prefs.h"
+
+#include <map>
+#include <variant>
+
+namespace mower {
+namespace {
+
+class MemoryPrefs final : public IPrefsStore {
+public:
+    void SetInt(std::string_view key, int value) override { Put(key, value); }
+    void SetFloat(std::string_view key, float value) override { Put(key, value); }
+    void SetString(std::string_view key, std::string_view value) override { Put(key, std::string(value)); }
+
+    int GetInt(std::string_view key, int fallback) const override { return Get<int>(key, fallback); }
+    float GetFloat(std::string_view key, float fallback) const override { return Get<float>(key, fallback); }
+    std::string GetString(std::string_view key, std::string_view fallback) const override {
+        auto it = values_.find(key);
+        if (it != values_.end()) {
+            if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+        }
+        return std::string(fallback);
+    }
+
+    bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
+
+    void DeleteKey(std::string_view key) override {
+        auto it = values_.find(key);
+        if (it != values_.end()) values_.erase(it);
+    }
+
+    void DeleteAll() override { values_.clear(); }
+    void Save() override {}
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    void Put(std::string_view key, Value value) {
+        auto it = values_.find(key);
+        if (it == values_.end()) {
+            values_.emplace(std::string(key), std::move(value));
+        } else {
+            it->second = std::move(value);
+        }
+    }
+
+    template <typename T>
+    T Get(std::string_view key, T fallback) const {
+        auto it = values_.find(key);
+        if (it == values_.end()) return fallback;
+        const T* v = std::get_if<T>(&it->second);
+        return v ? *v : fallback;
+    }
+
+    // std::less<> lets lookups take a string_view without building a std::string each time.
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+std::unique_ptr<IPrefsStore>& Installed() {
+    static std::unique_ptr<IPrefsStore> store;
+    return store;
+}
+
+}  // namespace
+
+std::unique_ptr<IPrefsStore> MakeMemoryPrefs() {
+    return std::make_unique<MemoryPrefs>();
+}
+
+void Prefs::Install(std::unique_ptr<IPrefsStore> store) {
+    Installed() = std::move(store);
+}
+
+IPrefsStore& Prefs::Store() {
+    // Nothing installed (or a null installed): settings still work, they just end with the process.
+    std::unique_ptr<IPrefsStore>& store = Installed();
+    if (!store) store = MakeMemoryPrefs();
+    return *store;
+}
+
+}  // namespace mower
