@@ -28,6 +28,7 @@ private:
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
     bool pendingDestroy_ = false;
+    bool freed_ = false;  // out of the world; memory kept until the end of the destruction pass
 };
 
 // Looks a handle up in the world: the live object, or nullptr once it is destroyed.

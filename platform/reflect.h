@@ -94,7 +94,12 @@ public:
     Component* LiveInstance() const { return instance_ ? instance_() : nullptr; }
     bool HasInstance() const { return instance_ != nullptr; }
 
+    // Which per-frame callbacks the type overrides, so the world calls only those.
+    enum Callback : unsigned { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    bool Overrides(Callback c) const { return (callbacks_ & c) != 0; }
+
     // Registration (used by TypeBuilder and MOWER_REGISTER).
+    unsigned callbacks_ = 0;
     std::vector<FieldDesc> fields_;
     Component* (*factory_)() = nullptr;
     std::function<Component*()> instance_;
@@ -214,6 +219,12 @@ TypeInfo MakeTypeInfo(const char* name) {
         TypeBuilder<C> builder(info);
         C::Reflect(builder);
     }
+    // A type that does not declare a callback names the base's member, of the base's type.
+    if constexpr (!std::is_same_v<decltype(&C::Update), void (Component::*)()>) info.callbacks_ |= TypeInfo::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&C::LateUpdate), void (Component::*)()>)
+        info.callbacks_ |= TypeInfo::kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&C::FixedUpdate), void (Component::*)()>)
+        info.callbacks_ |= TypeInfo::kFixedUpdate;
     if constexpr (requires { C::Instance; }) {
         info.instance_ = []() -> Component* { return C::Instance.Get(); };
     }

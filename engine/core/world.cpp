@@ -50,6 +50,7 @@ std::uint32_t World::AllocSlot(Object* object) {
 }
 
 void World::FreeSlot(Object* object) {
+    object->freed_ = true;
     Slot& s = slots_[object->slot_];
     s.object = nullptr;
     // Generation 0 is reserved for "never set", so skip it on wrap-around.
@@ -97,6 +98,9 @@ Component* World::NewComponent(GameObject* owner, const TypeInfo& type) {
     AllocSlot(c);
     owner->components_.emplace_back(c);
     behaviours_.push_back(c);
+    if (type.Overrides(TypeInfo::kUpdate)) updaters_.push_back(c);
+    if (type.Overrides(TypeInfo::kLateUpdate)) lateUpdaters_.push_back(c);
+    if (type.Overrides(TypeInfo::kFixedUpdate)) fixedUpdaters_.push_back(c);
     return c;
 }
 
@@ -236,7 +240,18 @@ void World::DestroyPending() {
         }
     }
     destroying_ = false;
-    std::erase(behaviours_, nullptr);
+    CompactLists();
+}
+
+void World::CompactLists() {
+    if (deadComponents_.empty() && deadObjects_.empty()) return;
+    auto gone = [](Component* c) { return c->freed_; };
+    std::erase_if(behaviours_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(lateUpdaters_, gone);
+    std::erase_if(fixedUpdaters_, gone);
+    deadComponents_.clear();
+    deadObjects_.clear();
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -245,13 +260,14 @@ void World::DestroyComponentNow(Component* c) {
     KillRoutinesOf(c);
     CancelInvoke(c, {});
     for (ISystem* s : systems_) s->OnComponentDestroyed(c);
-    auto it = std::find(behaviours_.begin(), behaviours_.end(), c);
-    if (it != behaviours_.end()) *it = nullptr;
     FreeSlot(c);
     GameObject* owner = c->owner_;
     auto& list = owner->components_;
     auto pos = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-    if (pos != list.end()) list.erase(pos);  // deletes the component
+    if (pos != list.end()) {
+        deadComponents_.push_back(std::move(*pos));
+        list.erase(pos);
+    }
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -286,8 +302,6 @@ void World::DestroyNow(GameObject* go) {
     for (GameObject* g : order) {
         for (auto& c : g->components_) {
             for (ISystem* s : systems_) s->OnComponentDestroyed(c.get());
-            auto it = std::find(behaviours_.begin(), behaviours_.end(), c.get());
-            if (it != behaviours_.end()) *it = nullptr;
             FreeSlot(c.get());
         }
         for (ISystem* s : systems_) s->OnObjectDestroyed(g);
@@ -303,6 +317,7 @@ void World::DestroyNow(GameObject* go) {
         auto pos = std::find_if(objects_.begin(), objects_.end(), [g](auto& p) { return p.get() == g; });
         if (pos != objects_.end()) {
             pos->swap(objects_.back());
+            deadObjects_.push_back(std::move(objects_.back()));
             objects_.pop_back();
         }
     }
@@ -321,7 +336,7 @@ std::vector<GameObject*> World::AllObjects() const {
 }
 
 std::size_t World::LiveComponentCount() const {
-    return std::count_if(behaviours_.begin(), behaviours_.end(), [](Component* c) { return c != nullptr; });
+    return behaviours_.size();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,6 +353,17 @@ void World::FlushStarts() {
             c->started_ = true;
             c->Start();
         }
+    }
+}
+
+// Components added during the pass wait for the next one; destroyed ones stay in the list
+// (marked) until the end of the frame, so indices stay valid.
+template <class Fn>
+void World::Dispatch(std::vector<Component*>& list, Fn&& call) {
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->enableCalled_ && !c->pendingDestroy_) call(c);
     }
 }
 
@@ -360,11 +386,7 @@ void World::Frame(float realDelta) {
         FlushStarts();
         inFixedStep = true;
         deltaTime = kFixedStep;
-        const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enableCalled_ && !c->PendingDestroy()) c->FixedUpdate();
-        }
+        Dispatch(fixedUpdaters_, [](Component* c) { c->FixedUpdate(); });
         for (ISystem* s : systems_) s->FixedStep(kFixedStep);
         inFixedStep = false;
         deltaTime = frameDelta;
@@ -372,23 +394,11 @@ void World::Frame(float realDelta) {
     if (fixedAccumulator < 0) fixedAccumulator = 0;
 
     FlushStarts();
-    {
-        const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enableCalled_ && !c->PendingDestroy()) c->Update();
-        }
-    }
+    Dispatch(updaters_, [](Component* c) { c->Update(); });
     for (ISystem* s : systems_) s->Update();
     RunCoroutines(false);
     RunInvokes();
-    {
-        const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enableCalled_ && !c->PendingDestroy()) c->LateUpdate();
-        }
-    }
+    Dispatch(lateUpdaters_, [](Component* c) { c->LateUpdate(); });
     for (ISystem* s : systems_) s->LateUpdate();
     RunCoroutines(true);
     for (ISystem* s : systems_) s->EndFrame();
@@ -637,6 +647,9 @@ void World::Reset() {
     pendingStart_.clear();
     pendingLoad_.reset();
     behaviours_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
+    fixedUpdaters_.clear();
     gameTime = realTime = 0;
     deltaTime = unscaledDeltaTime = 0;
     timeScale = 1;

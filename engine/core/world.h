@@ -108,6 +108,9 @@ private:
     void ComponentBecameLive(Component* c);
     void ComponentWentIdle(Component* c);
     void FlushStarts();
+    template <class Fn>
+    void Dispatch(std::vector<Component*>& list, Fn&& call);
+    void CompactLists();
     void RunCoroutines(bool endOfFrame);
     void RunInvokes();
     void DestroyPending();
@@ -123,6 +126,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
     std::vector<GameObject*> roots_;
     std::vector<Component*> behaviours_;  // every live component in creation order
+    // Only the components whose type overrides the callback, in creation order.
+    std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;
+    // Destroyed objects and components wait here until the lists are compacted.
+    std::vector<std::unique_ptr<GameObject>> deadObjects_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
