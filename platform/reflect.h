@@ -41,8 +41,55 @@ struct TemplateRef {
     explicit operator bool() const { return data != nullptr; }
 };
 
+// The argument of an operation called from data (a button's handler with a number, text or bool).
+struct EventArg {
+    enum class Kind { None, Int, Float, String, Bool };
+    Kind kind = Kind::None;
+    double number = 0;
+    std::string text;
+    bool flag = false;
+
+    static EventArg Int(int v) { return {Kind::Int, double(v), {}, false}; }
+    static EventArg Float(float v) { return {Kind::Float, double(v), {}, false}; }
+    static EventArg String(std::string v) { return {Kind::String, 0, std::move(v), false}; }
+    static EventArg Bool(bool v) { return {Kind::Bool, 0, {}, v}; }
+};
+
+// An operation a component offers to data-bound handlers.
+struct MethodDesc {
+    std::string name;
+    EventArg::Kind param = EventArg::Kind::None;
+    std::function<void(Component*, const EventArg&)> call;
+};
+
+// One handler bound in data: the named operation of a component type on a target object.
+struct EventBinding {
+    Ref<GameObject> target;
+    std::string type;    // component type name on the target
+    std::string method;  // operation name
+    EventArg arg;        // fixed argument; Kind::None passes the event's own value
+};
+
+// A list of handlers, bound in data and added in code. Invoke calls the data-bound ones first,
+// in order, then the code listeners; a missing target or operation is a log line.
+class UiEvent {
+public:
+    std::vector<EventBinding> bindings;
+    void AddListener(std::function<void(const EventArg&)> listener) { listeners_.push_back(std::move(listener)); }
+    void AddListener(std::function<void()> listener) {
+        listeners_.push_back([l = std::move(listener)](const EventArg&) { l(); });
+    }
+    void RemoveAllListeners() { listeners_.clear(); }
+    void Invoke(const EventArg& value = {}) const;
+    std::size_t ListenerCount() const { return listeners_.size() + bindings.size(); }
+
+private:
+    std::vector<std::function<void(const EventArg&)>> listeners_;
+};
+
 enum class FieldKind {
     Bool, Int, Float, Double, String, Vec2, Vec3, Color,
+    Event,         // UiEvent: handlers bound in data
     ObjectRef,     // Ref<GameObject>
     ComponentRef,  // Ref<T> of a component type
     Template,      // TemplateRef
@@ -88,6 +135,8 @@ public:
     // The field by name, searching base types too (nullptr when none).
     const FieldDesc* FindField(std::string_view name) const;
     const std::vector<FieldDesc>& fields() const { return fields_; }
+    // The operation by name, searching base types too.
+    const MethodDesc* FindMethod(std::string_view name) const;
     bool CanCreate() const { return factory_ != nullptr; }
     Component* Create() const { return factory_ ? factory_() : nullptr; }
     // The class's registered Instance, when the class has one.
@@ -101,6 +150,7 @@ public:
     // Registration (used by TypeBuilder and MOWER_REGISTER).
     unsigned callbacks_ = 0;
     std::vector<FieldDesc> fields_;
+    std::vector<MethodDesc> methods_;
     Component* (*factory_)() = nullptr;
     std::function<Component*()> instance_;
 
@@ -126,6 +176,7 @@ template <> struct FieldTraits<glm::vec2> { static constexpr FieldKind kind = Fi
 template <> struct FieldTraits<glm::vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
 template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
 template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
+template <> struct FieldTraits<UiEvent> { static constexpr FieldKind kind = FieldKind::Event; };
 template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::ObjectRef; };
 template <class T>
 struct FieldTraits<Ref<T>> {
@@ -180,6 +231,34 @@ public:
         d.enumNames = std::move(enumNames);
         d.address = [member](Component* c) -> void* { return &(static_cast<C*>(c)->*member); };
         info_.fields_.push_back(std::move(d));
+        return *this;
+    }
+    // Operations callable from data-bound handlers (buttons, toggles, input fields).
+    TypeBuilder& Method(std::string name, void (C::*fn)()) {
+        info_.methods_.push_back({std::move(name), EventArg::Kind::None,
+                                  [fn](Component* c, const EventArg&) { (static_cast<C*>(c)->*fn)(); }});
+        return *this;
+    }
+    TypeBuilder& Method(std::string name, void (C::*fn)(int)) {
+        info_.methods_.push_back({std::move(name), EventArg::Kind::Int, [fn](Component* c, const EventArg& a) {
+                                      (static_cast<C*>(c)->*fn)(static_cast<int>(a.number));
+                                  }});
+        return *this;
+    }
+    TypeBuilder& Method(std::string name, void (C::*fn)(float)) {
+        info_.methods_.push_back({std::move(name), EventArg::Kind::Float, [fn](Component* c, const EventArg& a) {
+                                      (static_cast<C*>(c)->*fn)(static_cast<float>(a.number));
+                                  }});
+        return *this;
+    }
+    TypeBuilder& Method(std::string name, void (C::*fn)(bool)) {
+        info_.methods_.push_back({std::move(name), EventArg::Kind::Bool,
+                                  [fn](Component* c, const EventArg& a) { (static_cast<C*>(c)->*fn)(a.flag); }});
+        return *this;
+    }
+    TypeBuilder& Method(std::string name, void (C::*fn)(const std::string&)) {
+        info_.methods_.push_back({std::move(name), EventArg::Kind::String,
+                                  [fn](Component* c, const EventArg& a) { (static_cast<C*>(c)->*fn)(a.text); }});
         return *this;
     }
     // A class-level field, readable by `get CLASS.FIELD` whether or not an instance is live.

@@ -125,6 +125,52 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             ctx.refs.push_back({kind, refType, addr, s.substr(1), contextRoot, where});
             return true;
         }
+        case FieldKind::Event: {
+            // [{"target": "@path", "call": "Type.Method", "arg": 3 | "text" | true}, ...]
+            if (!v.is_array()) return false;
+            auto& ev = *static_cast<UiEvent*>(addr);
+            ev.bindings.clear();
+            ev.bindings.reserve(v.size());
+            std::vector<std::string> targets;
+            for (const json& b : v) {
+                std::string call = b.is_object() ? b.value("call", std::string()) : std::string();
+                auto dot = call.find('.');
+                if (dot == std::string::npos || !b.contains("target") || !b["target"].is_string()) {
+                    Problem(ctx, where, "a handler is {\"target\": \"@path\", \"call\": \"Type.Method\"}: " + b.dump());
+                    continue;
+                }
+                EventBinding binding;
+                binding.type = call.substr(0, dot);
+                binding.method = call.substr(dot + 1);
+                if (auto a = b.find("arg"); a != b.end()) {
+                    if (a->is_boolean()) binding.arg = EventArg::Bool(a->get<bool>());
+                    else if (a->is_number_integer()) binding.arg = EventArg::Int(a->get<int>());
+                    else if (a->is_number()) binding.arg = EventArg::Float(a->get<float>());
+                    else if (a->is_string()) binding.arg = EventArg::String(a->get<std::string>());
+                }
+                const TypeInfo* type = FindType(binding.type);
+                const MethodDesc* m = type ? type->FindMethod(binding.method) : nullptr;
+                if (!m) {
+                    Problem(ctx, where, "handler names no operation: " + call);
+                    continue;
+                }
+                // A number for a float operation, or a whole number for an int one, both read as written.
+                if (binding.arg.kind == EventArg::Kind::Int && m->param == EventArg::Kind::Float)
+                    binding.arg.kind = EventArg::Kind::Float;
+                ev.bindings.push_back(std::move(binding));
+                targets.push_back(b["target"].get<std::string>());
+            }
+            // Targets resolve with the other references, once the tree exists (the list no longer grows).
+            for (std::size_t i = 0; i < ev.bindings.size(); ++i) {
+                const std::string& target = targets[i];
+                if (target.size() > 1 && target[0] == '@')
+                    ctx.refs.push_back(
+                        {FieldKind::ObjectRef, nullptr, &ev.bindings[i].target, target.substr(1), contextRoot, where});
+                else if (target == "@" && contextRoot)
+                    ev.bindings[i].target = Ref<GameObject>(contextRoot);
+            }
+            return true;
+        }
         case FieldKind::Template: {
             if (v.is_null()) return true;
             if (!v.is_string()) return false;
@@ -504,6 +550,7 @@ std::string FormatValue(FieldKind kind, TypeGetter refType, const void* addr,
             if (enumNames && v >= 0 && static_cast<std::size_t>(v) < enumNames->size()) return (*enumNames)[v];
             return std::to_string(v);
         }
+        case FieldKind::Event: return std::to_string(static_cast<const UiEvent*>(addr)->ListenerCount()) + " handlers";
         case FieldKind::List: return "[list]";
     }
     return "?";

@@ -80,6 +80,7 @@ void CopyFields(const TypeInfo& type, Component* from, Component* to) {
                 case FieldKind::Template:
                     *static_cast<TemplateRef*>(dst) = *static_cast<const TemplateRef*>(src);
                     break;
+                case FieldKind::Event: *static_cast<UiEvent*>(dst) = *static_cast<const UiEvent*>(src); break;
                 case FieldKind::List: {
                     // Lists copy element by element through the same switch.
                     std::size_t n = f.list->size(src);
@@ -106,6 +107,7 @@ void CopyFields(const TypeInfo& type, Component* from, Component* to) {
                             case FieldKind::Template:
                                 *static_cast<TemplateRef*>(d) = *static_cast<const TemplateRef*>(s);
                                 break;
+                            case FieldKind::Event:
                             case FieldKind::List: break;
                         }
                     }

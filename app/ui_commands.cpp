@@ -1,0 +1,53 @@
+// The scenario runner's `click PATH`: a tap at the centre of the widget's rectangle, routed
+// front to back as a finger's would be. A tap that another widget takes, or that lands on a
+// widget that cannot be pressed, prints why.
+#include <ostream>
+
+#include "app/runner_hooks.h"
+#include "engine/core/world.h"
+#include "platform/gameobject.h"
+#include "platform/ui.h"
+
+namespace mower {
+namespace {
+
+GameObject* FindForClick(const std::string& path) {
+    auto slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    for (GameObject* root : World::Get().Roots())
+        if (root->name() == first && !root->PendingDestroy())
+            if (GameObject* g = rest.empty() ? root : root->Find(rest)) return g;
+    for (GameObject* go : World::Get().AllObjects())
+        if (go->name() == first && !go->PendingDestroy())
+            if (GameObject* g = rest.empty() ? go : go->Find(rest)) return g;
+    return nullptr;
+}
+
+const bool registered = RegisterRunnerCommand("click", [](const std::vector<std::string>& args, std::ostream& out) {
+    const std::string& path = args[0];
+    GameObject* go = FindForClick(path);
+    if (!go) return std::string("no object at \"" + path + "\"");
+    glm::vec2 centre;
+    if (!go->activeInHierarchy()) {
+        out << "click " << path << ": not active\n";
+        return std::string();
+    }
+    if (!UI::ScreenCenterOf(go, centre)) return std::string("\"" + path + "\" is not on a canvas");
+    Graphic* hit = UI::HitTest(centre);
+    Selectable* taken = UI::Tap(centre);
+    Selectable* own = go->GetComponent<Selectable>();
+    if (taken && taken == own) return std::string();
+    if (own && !own->IsInteractable() && hit && hit->gameObject() == go)
+        out << "click " << path << ": not interactable\n";
+    else if (hit && (!own || hit->gameObject() != go))
+        out << "click " << path << ": covered by " << hit->gameObject()->Path() << "\n";
+    else if (!hit)
+        out << "click " << path << ": nothing to press there\n";
+    else
+        out << "click " << path << ": not interactable\n";
+    return std::string();
+});
+
+}  // namespace
+}  // namespace mower

@@ -1,0 +1,147 @@
+// UI upkeep each frame (rectangles re-anchored after the frame's moves), hit testing front to
+// back, tap routing and the keyboard focus.
+#include <algorithm>
+
+#include "engine/core/system.h"
+#include "engine/core/world.h"
+#include "platform/gameobject.h"
+#include "platform/log.h"
+#include "platform/screen.h"
+#include "platform/ui.h"
+
+namespace mower {
+
+namespace {
+struct ScreenState {
+    int width = 1080, height = 1920;
+    float dpi = 160.0f;
+};
+ScreenState& ScreenData() {
+    static ScreenState s;
+    return s;
+}
+}  // namespace
+
+int Screen::width() { return ScreenData().width; }
+int Screen::height() { return ScreenData().height; }
+float Screen::dpi() { return ScreenData().dpi; }
+void Screen::SetSize(int width, int height, float dpi) {
+    ScreenData() = {std::max(1, width), std::max(1, height), dpi > 0 ? dpi : 160.0f};
+}
+
+class UiSystem final : public ISystem {
+public:
+    static UiSystem& Get() {
+        static UiSystem system;
+        static bool added = (World::Get().AddSystem(&system), true);
+        (void)added;
+        return system;
+    }
+
+    int Order() const override { return 100; }  // after tweens and game code moved things
+
+    void LateUpdate() override {
+        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());
+    }
+    void Reset() override {
+        canvases.clear();
+        focus.Reset();
+    }
+    void OnComponentDestroyed(Component* c) override {
+        if (focus.Get() == c) focus.Reset();
+    }
+
+    std::vector<Canvas*> LiveCanvases() {
+        std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
+        std::vector<Canvas*> out;
+        for (auto& c : canvases)
+            if (c->isActiveAndEnabled()) out.push_back(c.Get());
+        // Back to front; equal orders keep creation order (later in front).
+        std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        return out;
+    }
+
+    static void SyncTree(GameObject* go) {
+        if (!go->activeInHierarchy()) return;
+        if (auto* rt = go->GetComponent<RectTransform>()) rt->Sync();
+        for (GameObject* child : go->children()) SyncTree(child);
+    }
+
+    static void CollectGraphics(GameObject* go, std::vector<Graphic*>& out) {
+        if (!go->activeInHierarchy()) return;
+        for (auto& c : go->components())
+            if (c->type().IsA(Graphic::StaticType())) out.push_back(static_cast<Graphic*>(c.get()));
+        for (GameObject* child : go->children()) CollectGraphics(child, out);
+    }
+
+    std::vector<Ref<Canvas>> canvases;
+    Ref<InputField> focus;
+};
+
+void RegisterCanvas(Canvas* canvas) { UiSystem::Get().canvases.push_back(Ref<Canvas>(canvas)); }
+
+namespace {
+bool GraphicContains(Graphic* g, Canvas* canvas, glm::vec2 screen) {
+    RectTransform* rt = g->rectTransform();
+    if (!rt) return false;
+    glm::vec2 ui = canvas->ScreenToCanvas(screen);
+    // Into the widget's own space, through the canvas's transform and the widget's chain.
+    glm::vec3 world = canvas->transform().TransformPoint(glm::vec3(ui, 0.0f));
+    glm::vec3 local = g->transform().InverseTransformPoint(world);
+    return rt->rect().Contains({local.x, local.y});
+}
+
+Selectable* SelectableOf(GameObject* go) {
+    for (GameObject* g = go; g; g = g->parent())
+        if (auto* s = g->GetComponent<Selectable>(); s && s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+}  // namespace
+
+Graphic* UI::HitTest(glm::vec2 screen) {
+    auto canvases = UiSystem::Get().LiveCanvases();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        UiSystem::SyncTree((*it)->gameObject());
+        std::vector<Graphic*> graphics;
+        UiSystem::CollectGraphics((*it)->gameObject(), graphics);
+        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+            if (!(*g)->raycastTarget || !(*g)->isActiveAndEnabled()) continue;
+            if (GraphicContains(*g, *it, screen)) return *g;
+        }
+    }
+    return nullptr;
+}
+
+Selectable* UI::Tap(glm::vec2 screen) {
+    Graphic* hit = HitTest(screen);
+    InputField* focused = Focused();
+    Selectable* target = hit ? SelectableOf(hit->gameObject()) : nullptr;
+    // A tap anywhere else ends the edit of the focused field first.
+    if (focused && focused != target) focused->EndEdit();
+    if (!target || !target->IsInteractable()) return nullptr;
+    Canvas* canvas = hit->canvas();
+    glm::vec2 ui = canvas ? canvas->ScreenToCanvas(screen) : screen;
+    target->OnTap(ui);
+    return target;
+}
+
+bool UI::ScreenCenterOf(GameObject* go, glm::vec2& out) {
+    auto* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+    if (!rt) return false;
+    Canvas* canvas = nullptr;
+    for (GameObject* g = go; g; g = g->parent())
+        if (auto* c = g->GetComponent<Canvas>()) canvas = c;
+    if (!canvas) return false;
+    UiSystem::SyncTree(canvas->gameObject());
+    glm::vec2 corners[4];
+    rt->GetWorldCorners(corners);
+    glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
+    glm::vec3 ui = canvas->transform().InverseTransformPoint(canvas->transform().TransformPoint(glm::vec3(centre, 0)));
+    out = canvas->CanvasToScreen({ui.x, ui.y});
+    return true;
+}
+
+InputField* UI::Focused() { return UiSystem::Get().focus.Get(); }
+void UI::SetFocus(InputField* field) { UiSystem::Get().focus = Ref<InputField>(field); }
+
+}  // namespace mower

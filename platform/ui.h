@@ -1,0 +1,204 @@
+// The UI object model: a canvas with a reference resolution, rectangles with anchors and pivot,
+// images, text labels, sliders, buttons, toggles and text input fields, and tap routing to the
+// front-most widget. UI space is in canvas units (reference pixels), y up, the canvas centre at 0.
+// Widgets draw in hierarchy order (later siblings in front); canvases by sortingOrder.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/reflect.h"
+
+namespace mower {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // x, y: the lower-left corner
+    float xMin() const { return x; }
+    float yMin() const { return y; }
+    float xMax() const { return x + width; }
+    float yMax() const { return y + height; }
+    glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= xMax() && p.y >= y && p.y <= yMax(); }
+};
+
+// The rectangle of a UI object inside its parent's rectangle. The anchored position is kept in
+// step with the transform's local position (a tween may move either).
+class RectTransform : public Component {
+    MOWER_COMPONENT(RectTransform, Component)
+public:
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 sizeDelta{100.0f, 100.0f};
+    static void Reflect(TypeBuilder<RectTransform>& t);
+
+    glm::vec2 anchoredPosition();
+    void SetAnchoredPosition(glm::vec2 p);
+    // The rectangle in the object's own space, relative to its pivot.
+    Rect rect();
+    // The parent's rectangle in the parent's space (the canvas's for a top-level widget).
+    Rect parentRect();
+    // Corners in UI space: lower-left, upper-left, upper-right, lower-right.
+    void GetWorldCorners(glm::vec2 out[4]);
+    // Re-applies anchors after the parent's rectangle or the anchored position changed.
+    void Sync();
+
+    void Awake() override;
+
+private:
+    glm::vec2 AnchorReference();
+    glm::vec2 anchored_{0.0f};
+    glm::vec2 lastLocal_{0.0f};
+    bool synced_ = false;
+    friend class UiSystem;
+    static void ReflectAnchored(TypeBuilder<RectTransform>& t);
+};
+
+// The root of a UI tree. Its rectangle is the screen in canvas units.
+class Canvas : public Component {
+    MOWER_COMPONENT(Canvas, Component)
+public:
+    glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.5f;  // 0 = scale by width, 1 = by height (log-blended between)
+    int sortingOrder = 0;
+    static void Reflect(TypeBuilder<Canvas>& t);
+
+    float scaleFactor() const;       // screen pixels per canvas unit
+    glm::vec2 size() const;          // the canvas in canvas units
+    glm::vec2 ScreenToCanvas(glm::vec2 screenPixels) const;  // origin bottom-left -> UI space
+    glm::vec2 CanvasToScreen(glm::vec2 ui) const;
+    void Awake() override;
+};
+
+// Anything drawn on a canvas.
+class Graphic : public Component {
+    MOWER_COMPONENT(Graphic, Component)
+public:
+    Color color;
+    bool raycastTarget = true;
+    static void Reflect(TypeBuilder<Graphic>& t);
+    RectTransform* rectTransform() const;
+    Canvas* canvas() const;
+};
+
+class Image : public Graphic {
+    MOWER_COMPONENT(Image, Graphic)
+public:
+    enum class Type { Simple, Sliced, Filled };
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
+    std::string sprite;             // picture by resource name ("" = plain colour)
+    Type imageType = Type::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int fillOrigin = 0;             // 0 = left/bottom, 1 = right/top
+    float fillAmount = 1.0f;        // 0..1, used when the type is Filled
+    bool preserveAspect = false;
+    glm::vec4 border{0.0f};         // sliced borders in pixels: left, bottom, right, top
+    static void Reflect(TypeBuilder<Image>& t);
+};
+
+class Text : public Graphic {
+    MOWER_COMPONENT(Text, Graphic)
+public:
+    enum class Align { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                       LowerLeft, LowerCenter, LowerRight };
+    std::string text;
+    float fontSize = 40.0f;         // canvas units
+    Align alignment = Align::MiddleCenter;
+    bool wrap = true;
+    bool upperCase = false;
+    bool bold = false;
+    float lineSpacing = 1.0f;
+    static void Reflect(TypeBuilder<Text>& t);
+    Text() { raycastTarget = false; }
+};
+
+// Widgets the player can press.
+class Selectable : public Component {
+    MOWER_COMPONENT(Selectable, Component)
+public:
+    bool interactable = true;
+    Ref<Graphic> targetGraphic;
+    static void Reflect(TypeBuilder<Selectable>& t);
+    // A tap released over the widget (already checked: active, interactable, front-most).
+    virtual void OnTap(glm::vec2 /*uiPoint*/) {}
+    bool IsInteractable() const;
+};
+
+class Button : public Selectable {
+    MOWER_COMPONENT(Button, Selectable)
+public:
+    UiEvent onClick;
+    static void Reflect(TypeBuilder<Button>& t);
+    void OnTap(glm::vec2) override { onClick.Invoke(); }
+};
+
+class Toggle : public Selectable {
+    MOWER_COMPONENT(Toggle, Selectable)
+public:
+    bool isOn = false;
+    Ref<Graphic> graphic;           // the check mark: shown while on
+    UiEvent onValueChanged;         // passes the new state
+    static void Reflect(TypeBuilder<Toggle>& t);
+    void SetIsOn(bool on, bool notify = true);
+    void OnTap(glm::vec2) override { SetIsOn(!isOn); }
+    void Start() override;
+};
+
+class Slider : public Selectable {
+    MOWER_COMPONENT(Slider, Selectable)
+public:
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float value = 0.0f;
+    bool wholeNumbers = false;
+    Ref<RectTransform> fillRect;    // stretched to the value along x
+    Ref<RectTransform> handleRect;  // placed at the value
+    UiEvent onValueChanged;
+    static void Reflect(TypeBuilder<Slider>& t);
+    void SetValue(float v, bool notify = true);
+    float normalizedValue() const;
+    void OnTap(glm::vec2 uiPoint) override;
+    void LateUpdate() override;     // keeps the fill and handle where the value says
+};
+
+class InputField : public Selectable {
+    MOWER_COMPONENT(InputField, Selectable)
+public:
+    std::string text;
+    int characterLimit = 0;         // 0 = no limit (counted in characters, not bytes)
+    Ref<Text> textComponent;
+    Ref<Graphic> placeholder;       // shown while the text is empty
+    UiEvent onValueChanged;         // passes the text
+    UiEvent onEndEdit;              // passes the text
+    static void Reflect(TypeBuilder<InputField>& t);
+
+    bool isFocused() const { return focused_; }
+    void SetText(const std::string& value);
+    // Typing, as the keyboard delivers it (UTF-8); respects the limit.
+    void Type(const std::string& utf8);
+    void Backspace();
+    void EndEdit();
+    void OnTap(glm::vec2) override;
+    void LateUpdate() override;
+
+private:
+    bool focused_ = false;
+};
+
+// Routing of taps and keyboard text to widgets.
+class UI {
+public:
+    // A tap at a screen point (pixels, origin bottom-left). Returns the widget that took it
+    // (nullptr when the front-most thing hit is not an interactable widget, or nothing is hit).
+    static Selectable* Tap(glm::vec2 screenPixels);
+    // The front-most raycast-target graphic at a screen point.
+    static Graphic* HitTest(glm::vec2 screenPixels);
+    // Screen centre of a UI object's rectangle (what `click PATH` taps).
+    static bool ScreenCenterOf(GameObject* go, glm::vec2& out);
+    // The focused text field, if any; keyboard text goes there.
+    static InputField* Focused();
+    static void SetFocus(InputField* field);
+};
+
+}  // namespace mower
