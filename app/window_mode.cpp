@@ -1,15 +1,41 @@
-// The windowed game. Until the desktop backend is built, say how to run headless.
+// The windowed game (and --screenshot): desktop services, then the SDL2 main loop.
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "app/options.h"
+#include "app/setup.h"
+#include "engine/backends/sdl/sdl_app.h"
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/http.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
 
 namespace mower {
 
 int RunWindow(const Options& options) {
-    (void)options;
-    std::cerr << "mower: this build has no window backend yet; run the scenario runner with\n"
-                 "  mower --headless --script FILE|-\n";
-    return 1;
+    namespace fs = std::filesystem;
+    Resources::SetRoot(FindResourcesDir());
+    std::string data = DataDir(options);
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    Application::SetPersistentDataPath(data);
+    Prefs::Install(MakeSqlitePrefs((fs::path(data) / "settings.db").string()));
+    Audio::Install(MakeOpenALAudio());
+    Http::Install(MakeCurlHttp());
+
+    DesktopOptions desktop;
+    desktop.fullscreen = options.fullscreen;
+    desktop.firstScene = options.scene;
+    desktop.screenshotPath = options.screenshot;
+    desktop.screenshotAfter = options.after;
+    int status = RunDesktop(desktop);
+    // Close the store and devices before static destruction tears down the log.
+    Http::Install(nullptr);
+    Audio::Install(nullptr);
+    Prefs::Install(nullptr);
+    return status;
 }
 
 }  // namespace mower

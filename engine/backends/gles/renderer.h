@@ -1,0 +1,33 @@
+// The OpenGL ES 3.0 renderer: draws the loaded scenes (meshes, trails, particles, 3D text) through
+// the main camera, then every canvas on top. It reads the scene and never changes game state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mower {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int meshUploads = 0;
+};
+
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+    // Needs a current GL ES 3.0 context. False (with a log line) when shaders fail to build.
+    virtual bool Init() = 0;
+    // One frame into the current framebuffer of `width` x `height` pixels.
+    virtual void Render(int width, int height) = 0;
+    virtual FrameStats LastFrame() const = 0;
+};
+
+std::unique_ptr<IRenderer> MakeGlesRenderer();
+
+// Reads the current framebuffer (call before the swap) and writes it as a PNG, rows top first.
+bool WriteFramebufferPng(const std::string& path, int width, int height);
+
+}  // namespace mower

@@ -1,0 +1,21 @@
+// The desktop program: an SDL2 window with a GL ES 3.0 context, the event loop feeding the
+// engine, and the frame (engine, audio, network, render, swap) at the display's rate.
+#pragma once
+
+#include <string>
+
+namespace mower {
+
+struct DesktopOptions {
+    int width = 540;              // window size in screen points (portrait)
+    int height = 960;
+    bool fullscreen = false;
+    std::string firstScene;       // "" = the build's scene 0
+    std::string screenshotPath;   // render `screenshotAfter` seconds, write a PNG, quit
+    double screenshotAfter = 1.0;
+};
+
+// Returns the process exit status. With no display it says so (and how to run headless).
+int RunDesktop(const DesktopOptions& options);
+
+}  // namespace mower
