@@ -5,7 +5,9 @@
 
 #include "app/options.h"
 #include "app/setup.h"
+#if MOWER_DESKTOP
 #include "engine/backends/sdl/sdl_app.h"
+#endif
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
@@ -15,6 +17,12 @@
 namespace mower {
 
 int RunWindow(const Options& options) {
+#if !MOWER_DESKTOP
+    (void)options;
+    std::cerr << "mower: this build has no window (configured without the desktop backends);\n"
+                 "run it headless: mower --headless --script FILE|-\n";
+    return 1;
+#else
     namespace fs = std::filesystem;
     Resources::SetRoot(FindResourcesDir());
     std::string data = DataDir(options);
@@ -36,6 +44,7 @@ int RunWindow(const Options& options) {
     Audio::Install(nullptr);
     Prefs::Install(nullptr);
     return status;
+#endif
 }
 
 }  // namespace mower
