@@ -1,0 +1,238 @@
+// Marching-squares builder, the reusing version. No square objects: each square's configuration
+// is read from the map while walking a column, and an edge vertex's interpolated position is only
+// worked out when a polygon first uses it. What only the outline query needs (the triangles of
+// each vertex, the checked vertices) is derived from the lists when the query runs.
+#include "field/mesh_builder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace mower {
+
+namespace {
+
+// Polygon points of a square, by name, and where each sits: node offset (dx, dy) from the square's
+// bottom-left node and which vertex of that node (0 the node, 1 its upper edge, 2 its right edge).
+enum Point : std::uint8_t { TL, TR, BR, BL, CT, CR, CB, CL };
+
+struct PointPlace {
+    std::uint8_t dx, dy, kind;
+};
+constexpr PointPlace kPlaces[8] = {
+    {0, 1, 0},  // TL
+    {1, 1, 0},  // TR
+    {1, 0, 0},  // BR
+    {0, 0, 0},  // BL
+    {0, 1, 2},  // CT: top-left node's right edge
+    {1, 0, 1},  // CR: bottom-right node's upper edge
+    {0, 0, 2},  // CB: bottom-left node's right edge
+    {0, 0, 1},  // CL: bottom-left node's upper edge
+};
+
+struct Polygon {
+    std::uint8_t count;
+    Point points[6];
+};
+// Configuration = 8 top-left + 4 top-right + 2 bottom-right + 1 bottom-left (grass corners).
+// Every polygon is listed clockwise; the saddles 5 and 10 join their corners through the middle.
+constexpr Polygon kPolygons[16] = {
+    {0, {}},
+    {3, {CL, CB, BL}},
+    {3, {BR, CB, CR}},
+    {4, {CR, BR, BL, CL}},
+    {3, {TR, CR, CT}},
+    {6, {CT, TR, CR, CB, BL, CL}},
+    {4, {CT, TR, BR, CB}},
+    {5, {CT, TR, BR, BL, CL}},
+    {3, {TL, CT, CL}},
+    {4, {TL, CT, CB, BL}},
+    {6, {TL, CT, CR, BR, CB, CL}},
+    {5, {TL, CT, CR, BR, BL}},
+    {4, {TL, TR, CR, CL}},
+    {5, {TL, TR, CR, CB, BL}},
+    {5, {TL, TR, BR, CB, CL}},
+    {4, {TL, TR, BR, BL}},
+};
+
+}  // namespace
+
+void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
+    hasGrid_ = true;
+    width_ = width;
+    height_ = height;
+    squareSize_ = squareSize;
+    const std::size_t nodes = std::size_t(width) * std::size_t(height);
+    const std::size_t squares =
+        width > 1 && height > 1 ? std::size_t(width - 1) * std::size_t(height - 1) : 0;
+    const float extentX = float(width) * squareSize;
+    const float extentY = float(height) * squareSize;
+    nodePositions_.resize(nodes);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            nodePositions_[std::size_t(x) * std::size_t(height) + std::size_t(y)] =
+                NodePosition(x, y, extentX, extentY, squareSize);
+        }
+    }
+    vertexIndex_.assign(nodes * 3, -1);
+    // The worst case of a map this size, so no later rebuild grows a list.
+    const std::size_t maxVertices = nodes * 3;
+    mesh_.vertices.reserve(maxVertices);
+    mesh_.normals.reserve(maxVertices);
+    mesh_.uvs.reserve(maxVertices);
+    mesh_.triangles.reserve(squares * 4 * 3);
+    fullCorners_.reserve(squares * 4);
+}
+
+void MeshBuilder::Clear() {
+    mesh_.vertices.clear();
+    mesh_.triangles.clear();
+    mesh_.normals.clear();
+    mesh_.uvs.clear();
+    fullCorners_.clear();
+    outlines_.clear();
+    outlineQueryReady_ = false;
+}
+
+void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
+    Clear();
+    if (width < 0 || height < 0 || map.size() < std::size_t(width) * std::size_t(height)) {
+        map_ = {};
+        return;
+    }
+    if (!hasGrid_ || width != width_ || height != height_) CreateGrid(width, height, squareSize);
+    map_ = map;
+    std::fill(vertexIndex_.begin(), vertexIndex_.end(), -1);
+
+    for (int x = 0; x + 1 < width_; ++x) {
+        const float* left = map_.data() + std::size_t(x) * std::size_t(height_);
+        const float* right = left + height_;
+        // Bottom corners of the first square; each square's top pair is the next one's bottom.
+        bool leftGrass = IsGrass(left[0]);
+        bool rightGrass = IsGrass(right[0]);
+        for (int y = 0; y + 1 < height_; ++y) {
+            const bool topLeft = IsGrass(left[y + 1]);
+            const bool topRight = IsGrass(right[y + 1]);
+            const int configuration =
+                (topLeft ? 8 : 0) | (topRight ? 4 : 0) | (rightGrass ? 2 : 0) | (leftGrass ? 1 : 0);
+            if (configuration != 0) TriangulateSquare(x, y, configuration);
+            leftGrass = topLeft;
+            rightGrass = topRight;
+        }
+    }
+    RecalculateNormals(mesh_.vertices, mesh_.triangles, mesh_.normals);
+    map_ = {};  // the caller's map is only borrowed for the rebuild
+}
+
+inline int MeshBuilder::EmitVertex(int& index, const glm::vec3& position) {
+    index = int(mesh_.vertices.size());
+    mesh_.vertices.push_back(position);
+    mesh_.uvs.emplace_back(position.x, position.y);
+    return index;
+}
+
+inline int MeshBuilder::NodeVertex(std::size_t node) {
+    int& index = vertexIndex_[node * 3];
+    return index >= 0 ? index : EmitVertex(index, nodePositions_[node]);
+}
+
+int MeshBuilder::AssignVertex(int x, int y, int kind) {
+    const std::size_t node = std::size_t(x) * std::size_t(height_) + std::size_t(y);
+    if (kind == 0) return NodeVertex(node);
+    int& index = vertexIndex_[node * 3 + std::size_t(kind)];
+    if (index >= 0) return index;
+    const glm::vec3& at = nodePositions_[node];
+    const float surface = map_[node];
+    if (kind == 1) {
+        return EmitVertex(
+            index,
+            AbovePosition(at, EdgeFraction(surface, MapLevel(map_, width_, height_, x, y + 1)), squareSize_));
+    }
+    return EmitVertex(
+        index,
+        RightPosition(at, EdgeFraction(surface, MapLevel(map_, width_, height_, x + 1, y)), squareSize_));
+}
+
+void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
+    std::vector<int>& tris = mesh_.triangles;
+    if (configuration == 15) {
+        // Most squares of a region are full: no edge points, no table.
+        const std::size_t bottomLeft = std::size_t(x) * std::size_t(height_) + std::size_t(y);
+        const std::size_t topLeft = bottomLeft + 1;
+        const std::size_t bottomRight = bottomLeft + std::size_t(height_);
+        const std::size_t topRight = bottomRight + 1;
+        const int tl = NodeVertex(topLeft), tr = NodeVertex(topRight);
+        const int br = NodeVertex(bottomRight), bl = NodeVertex(bottomLeft);
+        tris.insert(tris.end(), {tl, tr, br, tl, br, bl});
+        // The corners of a full square are inside the sheet; the outline walk skips them.
+        fullCorners_.insert(fullCorners_.end(), {tl, tr, br, bl});
+        return;
+    }
+    const Polygon& polygon = kPolygons[configuration];
+    int ids[6];
+    for (int i = 0; i < polygon.count; ++i) {
+        const PointPlace& place = kPlaces[polygon.points[i]];
+        ids[i] = AssignVertex(x + place.dx, y + place.dy, place.kind);
+    }
+    for (int i = 2; i < polygon.count; ++i) tris.insert(tris.end(), {ids[0], ids[i - 1], ids[i]});
+}
+
+void MeshBuilder::PrepareOutlineQuery() {
+    const std::size_t vertexCount = mesh_.vertices.size();
+    checked_.assign(vertexCount, 0);
+    for (int v : fullCorners_) checked_[std::size_t(v)] = 1;
+    const std::vector<int>& tris = mesh_.triangles;
+    fileStart_.assign(vertexCount + 1, 0);
+    for (int v : tris) ++fileStart_[std::size_t(v) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v) fileStart_[v + 1] += fileStart_[v];
+    fileEntries_.resize(tris.size());
+    std::vector<int> cursor(fileStart_.begin(), fileStart_.end() - 1);
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        fileEntries_[std::size_t(cursor[std::size_t(tris[i])]++)] = int(i / 3);
+    }
+    outlineQueryReady_ = true;
+}
+
+bool MeshBuilder::IsOutlineEdge(int a, int b) const {
+    int shared = 0;
+    for (int i = fileStart_[std::size_t(a)]; i < fileStart_[std::size_t(a) + 1]; ++i) {
+        const int* t = mesh_.triangles.data() + std::size_t(fileEntries_[std::size_t(i)]) * 3;
+        if (t[0] == b || t[1] == b || t[2] == b) {
+            if (++shared > 1) return false;
+        }
+    }
+    return shared == 1;
+}
+
+int MeshBuilder::GetConnectedOutlineVertex(int vertex) const {
+    for (int i = fileStart_[std::size_t(vertex)]; i < fileStart_[std::size_t(vertex) + 1]; ++i) {
+        const int* t = mesh_.triangles.data() + std::size_t(fileEntries_[std::size_t(i)]) * 3;
+        for (int j = 0; j < 3; ++j) {
+            const int b = t[j];
+            if (b != vertex && !checked_[std::size_t(b)] && IsOutlineEdge(vertex, b)) return b;
+        }
+    }
+    return -1;
+}
+
+const std::vector<std::vector<int>>& MeshBuilder::CalculateMeshOutlines() {
+    if (!outlineQueryReady_) PrepareOutlineQuery();
+    const int vertexCount = int(mesh_.vertices.size());
+    for (int v = 0; v < vertexCount; ++v) {
+        if (checked_[std::size_t(v)]) continue;
+        int next = GetConnectedOutlineVertex(v);
+        if (next < 0) continue;
+        checked_[std::size_t(v)] = 1;
+        std::vector<int>& outline = outlines_.emplace_back();
+        outline.push_back(v);
+        // Walked in a loop rather than by recursion: a long edge must not run out of stack.
+        while (next >= 0) {
+            outline.push_back(next);
+            checked_[std::size_t(next)] = 1;
+            next = GetConnectedOutlineVertex(next);
+        }
+        outline.push_back(v);
+    }
+    return outlines_;
+}
+
+}  // namespace mower
