@@ -1,0 +1,114 @@
+// Text layout costs: a UI label laid out again with its glyphs already in the atlas (what a
+// changing score label pays each frame), the first layout that rasterizes them, and a best-fit
+// search. `ratio` in BM_TextLayoutRatio is a warm layout's cost per character divided by plain
+// UTF-8 decoding of the same text, measured interleaved in one run.
+// Needs the installed fonts (resources/fonts.json); skips itself without them.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/core/text/font_set.h"
+#include "engine/core/text/glyph_atlas.h"
+#include "engine/core/text/text_layout.h"
+#include "engine/core/text/utf8.h"
+
+namespace mower {
+namespace {
+
+const char* const kLatin =
+    "Cut the grass, grow your mower and push the bots off the field before the timer runs out. "
+    "Every level makes you bigger and faster; pick up boosts for speed and experience.";
+// 日本語: the same idea in Japanese, wrapped between any two characters.
+const char* const kJapanese =
+    "\xE8\x8D\x89\xE3\x82\x92\xE5\x88\x88\xE3\x81\xA3\xE3\x81\xA6\xE8\x8A\x9D\xE5\x88\x88\xE3\x82\x8A"
+    "\xE6\xA9\x9F\xE3\x82\x92\xE5\xA4\xA7\xE3\x81\x8D\xE3\x81\x8F\xE3\x81\x97\xE3\x80\x81\xE6\x99\x82"
+    "\xE9\x96\x93\xE5\x86\x85\xE3\x81\xAB\xE3\x83\x9C\xE3\x83\x83\xE3\x83\x88\xE3\x82\x92\xE5\x80\x92"
+    "\xE3\x81\x9D\xE3\x81\x86\xE3\x80\x82\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB\xE3\x81\x8C\xE4\xB8\x8A"
+    "\xE3\x81\x8C\xE3\x82\x8B\xE3\x81\xBB\xE3\x81\xA9\xE5\xA4\xA7\xE3\x81\x8D\xE3\x81\x8F\xE3\x80\x81"
+    "\xE9\x80\x9F\xE3\x81\x8F\xE3\x81\xAA\xE3\x82\x8B\xE3\x80\x82";
+
+struct Text {
+    FontSet fonts;
+    std::unique_ptr<GlyphAtlas> atlas;
+    std::unique_ptr<TextLayout> layout;
+    TextStyle style;
+    glm::vec2 rect{400, 300};
+    bool ok = false;
+
+    Text() {
+        fonts.LoadConfigFile(std::string(MOWER_SOURCE_DIR) + "/resources/fonts.json");
+        ok = fonts.PrimaryFont(FontRole::Ui) >= 0;
+        atlas = std::make_unique<GlyphAtlas>(fonts);
+        layout = std::make_unique<TextLayout>(fonts, *atlas);
+        style.fontSize = 24;
+        style.alignH = TextAlignH::Center;
+    }
+};
+
+void LayoutWarm(benchmark::State& state, const char* text) {
+    Text t;
+    if (!t.ok) return state.SkipWithError("fonts are not installed");
+    t.layout->Layout(text, t.style, t.rect);  // rasterize once
+    for (auto _ : state) benchmark::DoNotOptimize(t.layout->Layout(text, t.style, t.rect));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(DecodeUtf8(text).size()));
+}
+
+void BM_TextLayoutWarmLatin(benchmark::State& state) {
+    LayoutWarm(state, kLatin);
+}
+BENCHMARK(BM_TextLayoutWarmLatin)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLayoutWarmJapanese(benchmark::State& state) {
+    LayoutWarm(state, kJapanese);
+}
+BENCHMARK(BM_TextLayoutWarmJapanese)->Unit(benchmark::kMicrosecond);
+
+// A fresh atlas each time: every glyph is rasterized and packed (fonts stay loaded).
+void BM_TextLayoutColdAtlas(benchmark::State& state) {
+    Text t;
+    if (!t.ok) return state.SkipWithError("fonts are not installed");
+    t.layout->Layout(kLatin, t.style, t.rect);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GlyphAtlas atlas(t.fonts, 1024, 1024);
+        TextLayout layout(t.fonts, atlas);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layout.Layout(kLatin, t.style, t.rect));
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(DecodeUtf8(kLatin).size()));
+}
+BENCHMARK(BM_TextLayoutColdAtlas)->Unit(benchmark::kMicrosecond);
+
+void BM_TextFitFontSize(benchmark::State& state) {
+    Text t;
+    if (!t.ok) return state.SkipWithError("fonts are not installed");
+    for (auto _ : state) benchmark::DoNotOptimize(t.layout->FitFontSize(kLatin, t.style, t.rect, 8, 72));
+}
+BENCHMARK(BM_TextFitFontSize)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLayoutRatio(benchmark::State& state) {
+    Text t;
+    if (!t.ok) return state.SkipWithError("fonts are not installed");
+    t.layout->Layout(kLatin, t.style, t.rect);
+    using clock = std::chrono::steady_clock;
+    double layout = 0, decode = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        benchmark::DoNotOptimize(t.layout->Layout(kLatin, t.style, t.rect));
+        const auto t1 = clock::now();
+        benchmark::DoNotOptimize(DecodeUtf8(kLatin));
+        const auto t2 = clock::now();
+        layout += std::chrono::duration<double>(t1 - t0).count();
+        decode += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double chars = double(state.iterations()) * double(DecodeUtf8(kLatin).size());
+    state.counters["layout_ns_per_char"] = layout * 1e9 / chars;
+    state.counters["decode_ns_per_char"] = decode * 1e9 / chars;
+    state.counters["ratio"] = decode > 0 ? layout / decode : 0;
+}
+BENCHMARK(BM_TextLayoutRatio)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace mower

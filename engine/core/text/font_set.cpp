@@ -1,0 +1,309 @@
+// Font fallback chains on stb_truetype. This is the only file that calls stb_truetype, which is
+// compiled here with static linkage so no other copy in the program can clash with ours.
+// A font file is sanity-checked before stb_truetype parses it (size, collection index, table
+// directory inside the file): that catches a truncated or empty file, not a malicious one.
+#include "engine/core/text/font_set.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+
+// Static linkage leaves the parts of stb_truetype we do not call unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace mower {
+
+namespace {
+
+// Our largest font, the CJK collection, is about 20 MB; anything far above that is not a font
+// we ship.
+constexpr std::uintmax_t kMaxFontFileBytes = 64u * 1024u * 1024u;
+
+const char* const kRoleNames[kFontRoleCount] = {"ui", "bold", "icons"};
+
+// Enough for every pair of a few scripts' letters; past it the cache starts again.
+constexpr std::size_t kMaxCachedKerningPairs = 1u << 16;
+
+std::uint32_t ReadU32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+std::uint16_t ReadU16(const unsigned char* p) {
+    return std::uint16_t((p[0] << 8) | p[1]);
+}
+
+// The font directory at `offset` and every table it names lie inside the file.
+bool TablesInside(const std::vector<unsigned char>& bytes, std::size_t offset) {
+    const std::size_t size = bytes.size();
+    if (offset + 12 > size) return false;
+    const std::size_t numTables = ReadU16(bytes.data() + offset + 4);
+    if (offset + 12 + numTables * 16 > size) return false;
+    for (std::size_t i = 0; i < numTables; ++i) {
+        const unsigned char* record = bytes.data() + offset + 12 + i * 16;
+        const std::uint64_t start = ReadU32(record + 8);
+        const std::uint64_t length = ReadU32(record + 12);
+        if (start + length > size) return false;
+    }
+    return true;
+}
+
+std::string HexCodePoint(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
+    return buf;
+}
+
+}  // namespace
+
+struct FontSet::Font {
+    enum class State { NotLoaded, Ready, Failed };
+
+    std::string path;
+    int index = 0;
+    State state = State::NotLoaded;
+    std::vector<unsigned char> bytes;
+    stbtt_fontinfo info{};
+    float emScale = 0;  // pixels per font unit at a 1 px em
+    int ascent = 0, descent = 0, lineGap = 0;
+};
+
+FontSet::FontSet() = default;
+FontSet::~FontSet() = default;
+
+bool FontSet::LoadConfigFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("fonts: cannot read the font list " + path + "; no fonts loaded");
+        Clear();
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadConfig(text, std::filesystem::path(path).parent_path().string());
+}
+
+void FontSet::Clear() {
+    fonts_.clear();
+    for (int r = 0; r < kFontRoleCount; ++r) {
+        chains_[r].clear();
+        cache_[r].clear();
+    }
+    kerning_.clear();
+}
+
+bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) {
+    Clear();
+
+    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Error("fonts: the font list is not a JSON object; no fonts loaded");
+        return false;
+    }
+
+    for (const auto& [key, value] : doc.items()) {
+        if (!key.empty() && key[0] == '_') continue;  // notes for whoever edits the file
+        int role = -1;
+        for (int r = 0; r < kFontRoleCount; ++r) {
+            if (key == kRoleNames[r]) role = r;
+        }
+        if (role < 0) {
+            Log::Error("fonts: unknown role \"" + key + "\" in the font list (ignored)");
+            continue;
+        }
+        if (!value.is_array()) {
+            Log::Error("fonts: role \"" + key + "\" is not a list of fonts (ignored)");
+            continue;
+        }
+        for (const nlohmann::json& entry : value) {
+            std::string file;
+            int index = 0;
+            if (entry.is_string()) {
+                file = entry.get<std::string>();
+            } else if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
+                file = entry["path"].get<std::string>();
+                if (entry.contains("index")) {
+                    if (!entry["index"].is_number_integer() || entry["index"].get<long long>() < 0 ||
+                        entry["index"].get<long long>() > 255) {
+                        Log::Error("fonts: bad collection index for " + file + " (skipped)");
+                        continue;
+                    }
+                    index = entry["index"].get<int>();
+                }
+            } else {
+                Log::Error("fonts: an entry of role \"" + key +
+                           "\" is neither a path nor {path, index} (skipped)");
+                continue;
+            }
+            std::filesystem::path full(file);
+            if (full.is_relative()) full = std::filesystem::path(baseDir) / full;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(full, ec)) {
+                Log::Info("fonts: font file not found: " + full.string() + " (skipped)");
+                continue;
+            }
+            chains_[role].push_back(AddFont(full.string(), index));
+        }
+    }
+    for (int r = 1; r < kFontRoleCount; ++r) {
+        if (chains_[r].empty())
+            Log::Info(std::string("fonts: no font for role \"") + kRoleNames[r] + "\"; using \"ui\"");
+    }
+    if (chains_[int(FontRole::Ui)].empty()) Log::Error("fonts: no font for role \"ui\"; text will not show");
+    return true;
+}
+
+int FontSet::AddFont(const std::string& path, int index) {
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i]->path == path && fonts_[i]->index == index) return int(i);
+    }
+    auto font = std::make_unique<Font>();
+    font->path = path;
+    font->index = index;
+    fonts_.push_back(std::move(font));
+    return int(fonts_.size()) - 1;
+}
+
+std::string FontSet::FontName(int font) const {
+    if (font < 0 || font >= FontCount()) return "(none)";
+    const Font& f = *fonts_[font];
+    return f.index ? f.path + "#" + std::to_string(f.index) : f.path;
+}
+
+bool FontSet::Load(Font& font) const {
+    const std::string name = font.index ? font.path + "#" + std::to_string(font.index) : font.path;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(font.path, ec);
+    if (ec || size < 12 || size > kMaxFontFileBytes) {
+        Log::Error("fonts: " + name + " is missing, empty or too large (skipped)");
+        return false;
+    }
+    std::ifstream in(font.path, std::ios::binary);
+    font.bytes.resize(std::size_t(size));
+    in.read(reinterpret_cast<char*>(font.bytes.data()), std::streamsize(size));
+    if (!in || in.gcount() != std::streamsize(size)) {
+        Log::Error("fonts: could not read all of " + name + " (skipped)");
+        font.bytes.clear();
+        return false;
+    }
+
+    const unsigned char* data = font.bytes.data();
+    const int count = stbtt_GetNumberOfFonts(data);
+    // A collection lists one 4-byte offset per font after a 12-byte header.
+    if (count <= 0 || font.index >= count || (count > 1 && 12 + 4 * std::size_t(count) > font.bytes.size())) {
+        Log::Error("fonts: " + name + " is not a font file or has no font at that index (skipped)");
+        font.bytes.clear();
+        return false;
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(data, font.index);
+    if (offset < 0 || !TablesInside(font.bytes, std::size_t(offset)) ||
+        !stbtt_InitFont(&font.info, data, offset)) {
+        Log::Error("fonts: " + name + " is damaged (skipped)");
+        font.bytes.clear();
+        return false;
+    }
+    font.emScale = stbtt_ScaleForMappingEmToPixels(&font.info, 1.0f);
+    stbtt_GetFontVMetrics(&font.info, &font.ascent, &font.descent, &font.lineGap);
+    return true;
+}
+
+const FontSet::Font* FontSet::Usable(int font) const {
+    if (font < 0 || font >= FontCount()) return nullptr;
+    Font& f = *fonts_[font];
+    if (f.state == Font::State::NotLoaded) f.state = Load(f) ? Font::State::Ready : Font::State::Failed;
+    return f.state == Font::State::Ready ? &f : nullptr;
+}
+
+FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp) const {
+    for (int font : chain) {
+        const Font* f = Usable(font);
+        if (!f) continue;
+        const int glyph = stbtt_FindGlyphIndex(&f->info, int(cp));
+        if (glyph > 0) return {font, std::uint32_t(glyph)};
+    }
+    return {};
+}
+
+FontGlyph FontSet::FindGlyph(FontRole role, char32_t cp) const {
+    auto& cache = cache_[int(role)];
+    if (auto it = cache.find(cp); it != cache.end()) return it->second;
+
+    FontGlyph found = Search(chains_[int(role)], cp);
+    if (found.font < 0 && role != FontRole::Ui) found = Search(chains_[int(FontRole::Ui)], cp);
+    if (found.font < 0) {
+        // Draw the primary font's missing-glyph box rather than nothing, so a gap is visible.
+        found = {PrimaryFont(role), 0};
+        if (found.font >= 0) Log::Info("fonts: no font has " + HexCodePoint(cp) + "; drawing a box");
+    }
+    cache.emplace(cp, found);
+    return found;
+}
+
+int FontSet::PrimaryFont(FontRole role) const {
+    for (int font : chains_[int(role)]) {
+        if (Usable(font)) return font;
+    }
+    if (role != FontRole::Ui) return PrimaryFont(FontRole::Ui);
+    return -1;
+}
+
+FontVerticalMetrics FontSet::VerticalMetrics(int font, float pixelSize) const {
+    const Font* f = Usable(font);
+    if (!f) return {};
+    const float s = f->emScale * pixelSize;
+    return {f->ascent * s, f->descent * s, f->lineGap * s};
+}
+
+float FontSet::Advance(int font, std::uint32_t glyph, float pixelSize) const {
+    const Font* f = Usable(font);
+    if (!f || glyph >= std::uint32_t(f->info.numGlyphs)) return 0;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&f->info, int(glyph), &advance, &bearing);
+    return advance * f->emScale * pixelSize;
+}
+
+float FontSet::Kerning(int font, std::uint32_t left, std::uint32_t right, float pixelSize) const {
+    const Font* f = Usable(font);
+    if (!f || left >= std::uint32_t(f->info.numGlyphs) || right >= std::uint32_t(f->info.numGlyphs)) return 0;
+    if (!f->info.kern && !f->info.gpos) return 0;
+    // The pair lookup walks the font's kerning tables and costs more than the rest of a layout
+    // together, while a game shows the same few hundred pairs all the time.
+    const std::uint64_t key = (std::uint64_t(font) << 32) | (std::uint64_t(left) << 16) | right;
+    auto it = kerning_.find(key);
+    if (it == kerning_.end()) {
+        if (kerning_.size() >= kMaxCachedKerningPairs) kerning_.clear();
+        it = kerning_.emplace(key, stbtt_GetGlyphKernAdvance(&f->info, int(left), int(right))).first;
+    }
+    return float(it->second) * f->emScale * pixelSize;
+}
+
+GlyphBox FontSet::BitmapBox(int font, std::uint32_t glyph, float pixelSize) const {
+    const Font* f = Usable(font);
+    if (!f || glyph >= std::uint32_t(f->info.numGlyphs) || pixelSize <= 0) return {};
+    if (stbtt_IsGlyphEmpty(&f->info, int(glyph))) return {};
+    const float s = f->emScale * pixelSize;
+    GlyphBox box;
+    stbtt_GetGlyphBitmapBox(&f->info, int(glyph), s, s, &box.x0, &box.y0, &box.x1, &box.y1);
+    if (box.x1 < box.x0 || box.y1 < box.y0) return {};
+    return box;
+}
+
+bool FontSet::Rasterize(int font, std::uint32_t glyph, float pixelSize, std::uint8_t* dst, int width,
+                        int height, int stride) const {
+    const Font* f = Usable(font);
+    if (!f || !dst || glyph >= std::uint32_t(f->info.numGlyphs) || width <= 0 || height <= 0 ||
+        stride < width)
+        return false;
+    const float s = f->emScale * pixelSize;
+    stbtt_MakeGlyphBitmap(&f->info, dst, width, height, stride, s, s, int(glyph));
+    return true;
+}
+
+}  // namespace mower

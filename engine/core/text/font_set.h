@@ -1,0 +1,101 @@
+// The fonts we draw text with: one fallback chain per role ("ui", "bold", "icons"), read from
+// resources/fonts.json. A code point is drawn with the first font of its chain that has a glyph
+// for it, so one string can mix Latin, Arabic, Thai, CJK and icons.
+// Limits: only fonts named in that list are ever opened (the rasterizer is not safe on untrusted
+// files); a file is read on the first code point that reaches it in a chain, so a Latin-only
+// game never pays for the CJK collection; not thread-safe (the UI and renderer share one thread).
+// Sizes are em sizes in pixels, so fallback fonts with different ascents still match in size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mower {
+
+enum class FontRole : std::uint8_t { Ui, Bold, Icons };
+inline constexpr int kFontRoleCount = 3;
+
+// A glyph of one font of the set. `font` is -1 only when no font of the chain could be loaded;
+// `glyph` 0 is the font's missing-glyph box, drawn when no font of the chain has the code point.
+struct FontGlyph {
+    int font = -1;
+    std::uint32_t glyph = 0;
+};
+
+// In pixels at the asked size: ascent > 0 above the baseline, descent < 0 below it, as font
+// files store them.
+struct FontVerticalMetrics {
+    float ascent = 0;
+    float descent = 0;
+    float lineGap = 0;
+    float LineHeight() const { return ascent - descent + lineGap; }
+};
+
+// The pixel box of a rasterized glyph relative to the pen on the baseline (y down).
+struct GlyphBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int Width() const { return x1 - x0; }
+    int Height() const { return y1 - y0; }
+};
+
+class FontSet {
+public:
+    FontSet();
+    ~FontSet();
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+
+    // Reads the chains from a fonts.json file; relative paths are taken from the file's folder.
+    // Replaces the current chains. False (with a log line) when the file is unreadable or not
+    // the expected JSON; bad entries and missing font files are skipped one log line each.
+    bool LoadConfigFile(const std::string& path);
+    // The same from JSON text; relative paths are taken from baseDir.
+    bool LoadConfig(std::string_view jsonText, const std::string& baseDir);
+
+    // The glyph for cp: the first font of the role's chain that has it, then (for "bold" and
+    // "icons") the first of the "ui" chain, so a bold Thai word or a digit beside an icon still
+    // shows. Results are cached per role.
+    FontGlyph FindGlyph(FontRole role, char32_t cp) const;
+    // The first usable font of the role's chain (else of the "ui" chain), whose vertical
+    // metrics set the line height; -1 when none could be loaded.
+    int PrimaryFont(FontRole role) const;
+
+    // Fonts of the set (every entry of every chain whose file exists), by index.
+    int FontCount() const { return int(fonts_.size()); }
+    // "path" or "path#index" for collections, for log lines and tests.
+    std::string FontName(int font) const;
+
+    // Metrics in pixels at pixelSize (the em size). An unknown font gives zeros.
+    FontVerticalMetrics VerticalMetrics(int font, float pixelSize) const;
+    float Advance(int font, std::uint32_t glyph, float pixelSize) const;
+    // Kerning to add between two glyphs of the same font (0 when the font has none).
+    float Kerning(int font, std::uint32_t left, std::uint32_t right, float pixelSize) const;
+
+    // The rasterized glyph's box at pixelSize; empty for blank glyphs such as a space.
+    GlyphBox BitmapBox(int font, std::uint32_t glyph, float pixelSize) const;
+    // Draws the glyph's coverage (0..255) into dst, a box of BitmapBox's size with the given
+    // stride in bytes. Returns false when the font is unusable.
+    bool Rasterize(int font, std::uint32_t glyph, float pixelSize, std::uint8_t* dst, int width, int height,
+                   int stride) const;
+
+private:
+    struct Font;
+
+    void Clear();
+    const Font* Usable(int font) const;
+    bool Load(Font& font) const;
+    int AddFont(const std::string& path, int index);
+    FontGlyph Search(const std::vector<int>& chain, char32_t cp) const;
+
+    std::vector<std::unique_ptr<Font>> fonts_;
+    std::vector<int> chains_[kFontRoleCount];
+    mutable std::unordered_map<char32_t, FontGlyph> cache_[kFontRoleCount];
+    // Kerning in font units by (font, left glyph, right glyph).
+    mutable std::unordered_map<std::uint64_t, int> kerning_;
+};
+
+}  // namespace mower
