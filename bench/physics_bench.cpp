@@ -1,0 +1,158 @@
+// One physics step on a match-sized field: 3,000 static shapes over 80 x 70 (grass regions,
+// houses, trees and bushes) and 10 moving bodies (nine mowers and the camera's activation
+// capsule). The grid step is measured against the same step with every pair tested, in the same
+// run; the counter speedup_vs_all_pairs is the ratio of their times per step.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/core/physics/physics_world.h"
+#include "engine/core/world.h"
+#include "platform/physics.h"
+
+namespace mower {
+namespace {
+
+using physics::PhysicsWorld;
+
+struct Field {
+    std::vector<GameObject*> movers;
+};
+
+Field BuildField() {
+    World::Get().Reset();
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> x(0, 80), z(0, 70), yaw(0, 360), unit(0, 1);
+    int made = 0;
+    // Grass regions: a 10 x 9 cover of 8 x 8 trigger boxes.
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 9; ++j, ++made) {
+            GameObject* go = CreateGameObject("region");
+            go->transform().localPosition = {i * 8.0f + 4, 0, j * 8.0f + 4};
+            auto* box = go->AddComponent<BoxCollider>();
+            box->SetSize({8, 1, 8});
+            box->SetIsTrigger(true);
+        }
+    // Houses: solid boxes turned at random.
+    for (int i = 0; i < 60; ++i, ++made) {
+        GameObject* go = CreateGameObject("house");
+        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalEulerAngles({0, yaw(rng), 0});
+        go->AddComponent<BoxCollider>()->SetSize({3, 3, 4});
+    }
+    // Trees, bushes, fences: small circles, most of them triggers (scoring objects).
+    for (; made < 3000; ++made) {
+        GameObject* go = CreateGameObject("tree");
+        go->transform().localPosition = {x(rng), 0, z(rng)};
+        auto* c = go->AddComponent<CircleCollider>();
+        c->SetRadius(0.3f + unit(rng) * 0.7f);
+        c->SetIsTrigger(unit(rng) < 0.8f);
+    }
+    Field f;
+    for (int i = 0; i < 9; ++i) {
+        GameObject* go = CreateGameObject("mower");
+        go->transform().localPosition = {x(rng), 0, z(rng)};
+        auto* rb = go->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        auto* c = go->AddComponent<CircleCollider>();
+        c->SetRadius(0.5f + i * 0.2f);
+        c->SetIsTrigger(true);
+        f.movers.push_back(go);
+    }
+    // The activation capsule at a middle level, under a pitched camera.
+    GameObject* cam = CreateGameObject("Main Camera");
+    cam->transform().localPosition = {40, 20, 20};
+    cam->transform().SetLocalEulerAngles({60, 0, 0});
+    GameObject* mesh = CreateGameObject("OnOffMesh", cam);
+    mesh->AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* capsule = mesh->AddComponent<CapsuleCollider>();
+    capsule->SetIsTrigger(true);
+    capsule->SetRadius(6.5f);
+    capsule->SetHeight(25);
+    capsule->SetCenter({0, 6, 0});
+    f.movers.push_back(cam);
+    return f;
+}
+
+// Mowers drive in circles of their own; the camera follows the field's middle.
+void MoveMovers(Field& f, int step) {
+    for (std::size_t i = 0; i < f.movers.size(); ++i) {
+        float a = step * 0.02f * (0.5f + 0.1f * i) + i;
+        f.movers[i]->transform().localPosition += glm::vec3(std::cos(a), 0, std::sin(a)) * 0.08f;
+    }
+}
+
+double SecondsPerStep(Field& f, int& step, int reps) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < reps; ++r) {
+        MoveMovers(f, step++);
+        PhysicsWorld::Get().FixedStep(World::kFixedStep);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+}
+
+void BM_PhysicsStep(benchmark::State& state) {
+    Field f = BuildField();
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    int step = 0;
+    // The baseline first, on the same shapes: every pair tested.
+    pw.SetBruteForce(true);
+    SecondsPerStep(f, step, 2);
+    const double allPairs = SecondsPerStep(f, step, 10);
+    const double allPairsTested = static_cast<double>(pw.stats().pairsTested);
+    pw.SetBruteForce(false);
+    SecondsPerStep(f, step, 20);
+
+    double spent = 0;
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        MoveMovers(f, step++);
+        auto t0 = std::chrono::steady_clock::now();
+        pw.FixedStep(World::kFixedStep);
+        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++steps;
+    }
+    const double grid = spent / static_cast<double>(steps);
+    state.counters["speedup_vs_all_pairs"] = allPairs / grid;
+    state.counters["all_pairs_us"] = allPairs * 1e6;
+    state.counters["grid_us"] = grid * 1e6;
+    state.counters["pairs_tested"] = static_cast<double>(pw.stats().pairsTested);
+    state.counters["pairs_tested_all_pairs"] = allPairsTested;
+    state.counters["contacts"] = static_cast<double>(pw.stats().contacts);
+    World::Get().Reset();
+}
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// The baseline on its own, for its time in the table.
+void BM_PhysicsStepAllPairs(benchmark::State& state) {
+    Field f = BuildField();
+    PhysicsWorld::Get().SetBruteForce(true);
+    int step = 0;
+    for (auto _ : state) {
+        MoveMovers(f, step++);
+        PhysicsWorld::Get().FixedStep(World::kFixedStep);
+    }
+    World::Get().Reset();
+}
+BENCHMARK(BM_PhysicsStepAllPairs)->Unit(benchmark::kMillisecond);
+
+// A ray across the field, as the camera's see-through check casts each step.
+void BM_PhysicsRaycast(benchmark::State& state) {
+    Field f = BuildField();
+    PhysicsWorld::Get().FixedStep(World::kFixedStep);
+    int i = 0;
+    for (auto _ : state) {
+        float a = (i++ % 360) * 0.0174533f;
+        RaycastHit hit;
+        benchmark::DoNotOptimize(Physics::Raycast({40, 5, 35}, {std::cos(a), -0.5f, std::sin(a)}, hit,
+                                                  Physics::kInfinity, {false, {}}));
+    }
+    World::Get().Reset();
+}
+BENCHMARK(BM_PhysicsRaycast);
+
+}  // namespace
+}  // namespace mower

@@ -1,0 +1,114 @@
+// The uniform grid's bookkeeping: cell ranges, filing and unfiling entries.
+#include "engine/core/physics/broadphase_grid.h"
+
+#include <algorithm>
+
+namespace mower::physics {
+
+namespace {
+// Keeps cell indices sane for absurd coordinates (a shape flung far away stays findable).
+constexpr float kLimit = 1.0e6f;
+int CellOf(float v, float inv) {
+    return static_cast<int>(std::floor(std::clamp(v * inv, -kLimit, kLimit)));
+}
+}  // namespace
+
+BroadphaseGrid::Range BroadphaseGrid::RangeOf(const Aabb& box) const {
+    return {CellOf(box.min.x, inv_), CellOf(box.min.y, inv_), CellOf(box.max.x, inv_),
+            CellOf(box.max.y, inv_)};
+}
+
+std::uint32_t BroadphaseGrid::NextStamp() {
+    if (++stamp_ == 0) {
+        // Wrapped: old stamps could collide, so clear them once.
+        for (Entry& e : entries_) e.stamp = 0;
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+void BroadphaseGrid::Insert(std::uint32_t id, const Range& r) {
+    for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z) cells_[Key(x, z)].push_back(id);
+    if (!any_) {
+        occupied_ = r;
+        any_ = true;
+    } else {
+        occupied_.x0 = std::min(occupied_.x0, r.x0);
+        occupied_.z0 = std::min(occupied_.z0, r.z0);
+        occupied_.x1 = std::max(occupied_.x1, r.x1);
+        occupied_.z1 = std::max(occupied_.z1, r.z1);
+    }
+}
+
+void BroadphaseGrid::Erase(std::uint32_t id, const Range& r) {
+    for (int x = r.x0; x <= r.x1; ++x) {
+        for (int z = r.z0; z <= r.z1; ++z) {
+            auto it = cells_.find(Key(x, z));
+            if (it == cells_.end()) continue;
+            std::vector<std::uint32_t>& list = it->second;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i] != id) continue;
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+            // Empty cells stay allocated: a mower driving back and forth reuses them.
+        }
+    }
+}
+
+void BroadphaseGrid::Place(std::uint32_t id, const Aabb& box) {
+    if (id >= entries_.size()) entries_.resize(id + 1);
+    Entry& e = entries_[id];
+    Range r = RangeOf(box);
+    e.box = box;
+    if (e.placed && e.range == r) return;
+    if (e.placed) Unfile(id, e);
+    const std::int64_t cells =
+        (static_cast<std::int64_t>(r.x1) - r.x0 + 1) * (static_cast<std::int64_t>(r.z1) - r.z0 + 1);
+    e.large = cells > kMaxCells;
+    if (e.large)
+        large_.push_back(id);
+    else
+        Insert(id, r);
+    e.range = r;
+    e.placed = true;
+}
+
+void BroadphaseGrid::Unfile(std::uint32_t id, Entry& e) {
+    if (e.large)
+        std::erase(large_, id);
+    else
+        Erase(id, e.range);
+}
+
+void BroadphaseGrid::Remove(std::uint32_t id) {
+    if (!Contains(id)) return;
+    Entry& e = entries_[id];
+    Unfile(id, e);
+    e.placed = false;
+}
+
+void BroadphaseGrid::Clear() {
+    entries_.clear();
+    cells_.clear();
+    large_.clear();
+    any_ = false;
+    stamp_ = 0;
+}
+
+void BroadphaseGrid::SetCellSize(float size) {
+    cellSize_ = size;
+    inv_ = 1.0f / size;
+    std::vector<std::pair<std::uint32_t, Aabb>> placed;
+    for (std::uint32_t id = 0; id < entries_.size(); ++id)
+        if (entries_[id].placed) placed.emplace_back(id, entries_[id].box);
+    cells_.clear();
+    large_.clear();
+    any_ = false;
+    for (Entry& e : entries_) e.placed = false;
+    for (auto& [id, box] : placed) Place(id, box);
+}
+
+}  // namespace mower::physics

@@ -1,0 +1,164 @@
+// A uniform grid over the ground plane for finding shapes near a rectangle or along a ray.
+// Each entry (a small id) sits in every cell its bounds cover; cells are hashed, so the field
+// needs no fixed extent. Moving an entry touches its cells only when its cell range changes.
+// Queries visit each entry once (a per-entry stamp), in no promised order; callers sort.
+// Limits: a shape covers one list entry per cell; one that would cover more than kMaxCells cells
+// is kept on a short list that every query visits instead.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/physics/geometry.h"
+
+namespace mower::physics {
+
+class BroadphaseGrid {
+public:
+    explicit BroadphaseGrid(float cellSize = 4.0f) : cellSize_(cellSize), inv_(1.0f / cellSize) {}
+
+    float cellSize() const { return cellSize_; }
+    // Re-files every entry for the new size.
+    void SetCellSize(float size);
+
+    // Adds or moves an entry; ids are small dense integers chosen by the caller.
+    void Place(std::uint32_t id, const Aabb& box);
+    void Remove(std::uint32_t id);
+    bool Contains(std::uint32_t id) const { return id < entries_.size() && entries_[id].placed; }
+    void Clear();
+
+    // Calls visit(id) once for every entry sharing a cell with `box`.
+    template <class F>
+    void Query(const Aabb& box, F&& visit);
+    // Calls visit(id, tEnterCell) for entries of the cells the ray crosses, nearest cell first,
+    // until visit returns false. Returns early at `maxT` or where no entry has been placed.
+    template <class F>
+    void Walk(glm::vec2 origin, glm::vec2 dir, float maxT, F&& visit);
+
+    std::size_t cellCount() const { return cells_.size(); }
+    static constexpr std::int64_t kMaxCells = 4096;
+
+private:
+    struct Range {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool operator==(const Range&) const = default;
+    };
+    struct Entry {
+        Range range;
+        Aabb box;
+        bool placed = false;
+        bool large = false;
+        std::uint32_t stamp = 0;
+    };
+
+    Range RangeOf(const Aabb& box) const;
+    static std::uint64_t Key(int x, int z) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(z);
+    }
+    void Insert(std::uint32_t id, const Range& r);
+    void Erase(std::uint32_t id, const Range& r);
+    void Unfile(std::uint32_t id, Entry& e);
+    std::uint32_t NextStamp();
+    const std::vector<std::uint32_t>* CellAt(int x, int z) const {
+        auto it = cells_.find(Key(x, z));
+        return it == cells_.end() ? nullptr : &it->second;
+    }
+
+    float cellSize_;
+    float inv_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+    std::vector<std::uint32_t> large_;
+    Range occupied_;  // covers every cell ever filled since the last Clear (rays stop outside)
+    bool any_ = false;
+    std::uint32_t stamp_ = 0;
+};
+
+template <class F>
+void BroadphaseGrid::Query(const Aabb& box, F&& visit) {
+    Range r = RangeOf(box);
+    std::uint32_t stamp = NextStamp();
+    for (std::uint32_t id : large_) {
+        if (!entries_[id].box.Overlaps(box)) continue;
+        entries_[id].stamp = stamp;
+        visit(id);
+    }
+    for (int x = r.x0; x <= r.x1; ++x) {
+        for (int z = r.z0; z <= r.z1; ++z) {
+            const std::vector<std::uint32_t>* cell = CellAt(x, z);
+            if (!cell) continue;
+            for (std::uint32_t id : *cell) {
+                Entry& e = entries_[id];
+                if (e.stamp == stamp) continue;
+                e.stamp = stamp;
+                visit(id);
+            }
+        }
+    }
+}
+
+template <class F>
+void BroadphaseGrid::Walk(glm::vec2 o, glm::vec2 d, float maxT, F&& visit) {
+    std::uint32_t stamp = NextStamp();
+    for (std::uint32_t id : large_) {
+        entries_[id].stamp = stamp;
+        if (!visit(id, 0.0f)) return;
+    }
+    if (!any_) return;
+    // Clip the ray to the filled cells, so an endless ray ends.
+    const float lo[2] = {occupied_.x0 * cellSize_, occupied_.z0 * cellSize_};
+    const float hi[2] = {(occupied_.x1 + 1) * cellSize_, (occupied_.z1 + 1) * cellSize_};
+    float t0 = 0.0f, t1 = maxT;
+    for (int i = 0; i < 2; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return;
+            continue;
+        }
+        float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (t0 > t1) return;
+    // Cell-by-cell walk from the clipped start.
+    glm::vec2 p = o + d * t0;
+    int cx = static_cast<int>(std::floor(p.x * inv_)), cz = static_cast<int>(std::floor(p.y * inv_));
+    const int stepX = d.x > 0 ? 1 : -1, stepZ = d.y > 0 ? 1 : -1;
+    auto boundary = [&](int c, int step, float origin, float dir) {
+        if (std::abs(dir) < 1e-12f) return std::numeric_limits<float>::infinity();
+        float edge = (step > 0 ? c + 1 : c) * cellSize_;
+        return (edge - origin) / dir;
+    };
+    float nextX = boundary(cx, stepX, o.x, d.x), nextZ = boundary(cz, stepZ, o.y, d.y);
+    const float dX =
+        std::abs(d.x) < 1e-12f ? std::numeric_limits<float>::infinity() : cellSize_ / std::abs(d.x);
+    const float dZ =
+        std::abs(d.y) < 1e-12f ? std::numeric_limits<float>::infinity() : cellSize_ / std::abs(d.y);
+    float tCell = t0;
+    while (tCell <= t1) {
+        if (const std::vector<std::uint32_t>* cell = CellAt(cx, cz)) {
+            for (std::uint32_t id : *cell) {
+                Entry& e = entries_[id];
+                if (e.stamp == stamp) continue;
+                e.stamp = stamp;
+                if (!visit(id, tCell)) return;
+            }
+        }
+        if (nextX < nextZ) {
+            tCell = nextX;
+            nextX += dX;
+            cx += stepX;
+        } else {
+            tCell = nextZ;
+            nextZ += dZ;
+            cz += stepZ;
+        }
+    }
+}
+
+}  // namespace mower::physics

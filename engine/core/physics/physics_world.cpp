@@ -1,0 +1,397 @@
+// The physics step and queries. Order within a step: debris motion, proxy refresh (poses,
+// shapes, grid), pair search, push-out (a few passes so a body wedged between two solids
+// settles), then contacts and their events. Nothing here calls game code before the events,
+// so the grid is never changed under a running query.
+#include "engine/core/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/physics/body_motion.h"
+#include "engine/core/world.h"
+#include "platform/log.h"
+
+namespace mower::physics {
+
+namespace {
+
+constexpr std::uint32_t kNoProxy = 0xffffffffu;
+constexpr int kPushPasses = 4;
+
+// World pose straight from the local values up the chain: the same composition as
+// Transform::localToWorld without building matrices (this runs for every shape every step).
+Pose WorldPose(const GameObject* go) {
+    const Transform& t = go->transform();
+    Pose p{t.localPosition, t.localRotation, t.localScale};
+    for (const GameObject* up = go->parent(); up; up = up->parent()) {
+        const Transform& u = up->transform();
+        p.position = u.localPosition + u.localRotation * (u.localScale * p.position);
+        p.rotation = u.localRotation * p.rotation;
+        p.scale = u.localScale * p.scale;
+    }
+    return p;
+}
+
+bool Finite(const Shape& s) {
+    return std::isfinite(s.center.x) && std::isfinite(s.center.y) && std::isfinite(s.axis.x) &&
+           std::isfinite(s.axis.y) && std::isfinite(s.half.x) && std::isfinite(s.half.y) &&
+           std::isfinite(s.radius);
+}
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Get() {
+    static PhysicsWorld instance;
+    static const bool registered = [] {
+        World::Get().AddSystem(&instance);
+        return true;
+    }();
+    (void)registered;
+    return instance;
+}
+
+// Registered before main, so no system list is ever grown while the World walks it.
+[[maybe_unused]] static PhysicsWorld& gEarlyPhysics = PhysicsWorld::Get();
+
+void PhysicsWorld::Reset() {
+    for (Proxy& p : proxies_)
+        if (p.collider) p.collider->proxy_ = kNoProxy;
+    for (Rigidbody* rb : bodies_) rb->registered_ = false;
+    proxies_.clear();
+    freeProxies_.clear();
+    moving_.clear();
+    bodies_.clear();
+    candidates_.clear();
+    moved_.clear();
+    grid_.Clear();
+    grid_.SetCellSize(4.0f);
+    tracker_.Clear();
+    gravity_ = {0.0f, -9.81f, 0.0f};
+    ++bodyEpoch_;
+    live_ = 0;
+    bruteForce_ = false;
+    stats_ = {};
+}
+
+void PhysicsWorld::SetCellSize(float size) {
+    if (!std::isfinite(size) || size <= 0.0f) {
+        Log::Error("Physics cell size must be a positive number, got " + std::to_string(size) + "; kept " +
+                   std::to_string(grid_.cellSize()));
+        return;
+    }
+    grid_.SetCellSize(size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colliders and bodies
+
+void PhysicsWorld::ResolveBody(Proxy& p) {
+    p.body = nullptr;
+    p.bodyObject = nullptr;
+    p.bodyEpoch = bodyEpoch_;
+    for (GameObject* go = p.collider->gameObject(); go; go = go->parent()) {
+        Rigidbody* rb = go->GetComponent<Rigidbody>();
+        if (rb && rb->isActiveAndEnabled()) {
+            p.body = rb;
+            p.bodyObject = go;
+            return;
+        }
+    }
+}
+
+bool PhysicsWorld::Rebuild(std::uint32_t id, const Pose& pose) {
+    Proxy& p = proxies_[id];
+    p.pose = pose;
+    p.collider->BuildShape(pose, p.shape);
+    p.collider->dirty_ = false;
+    if (!Finite(p.shape)) {
+        p.collider->ReportBadData("its world position or size is not a finite number; left out");
+        if (p.placed) grid_.Remove(id);
+        p.placed = false;
+        return false;
+    }
+    p.box = BoundsOf(p.shape);
+    grid_.Place(id, p.box);
+    p.placed = true;
+    ++stats_.refiled;
+    return true;
+}
+
+void PhysicsWorld::AddCollider(Collider* c) {
+    if (c->proxy_ != kNoProxy) return;
+    std::uint32_t id;
+    if (!freeProxies_.empty()) {
+        id = freeProxies_.back();
+        freeProxies_.pop_back();
+    } else {
+        id = static_cast<std::uint32_t>(proxies_.size());
+        proxies_.emplace_back();
+    }
+    c->proxy_ = id;
+    Proxy& p = proxies_[id];
+    p = Proxy{};
+    p.collider = c;
+    p.serial = c->serial_;
+    p.trigger = c->isTrigger_;
+    ResolveBody(p);
+    // Filed at once so that queries see it before the next step.
+    Rebuild(id, WorldPose(c->gameObject()));
+    ++live_;
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c) {
+    if (c->proxy_ == kNoProxy || c->proxy_ >= proxies_.size()) return;
+    std::uint32_t id = c->proxy_;
+    if (proxies_[id].placed) grid_.Remove(id);
+    proxies_[id] = Proxy{};
+    freeProxies_.push_back(id);
+    c->proxy_ = kNoProxy;
+    --live_;
+}
+
+void PhysicsWorld::ForgetCollider(Collider* c) {
+    RemoveCollider(c);
+    tracker_.Forget(c);
+}
+
+void PhysicsWorld::AddBody(Rigidbody* rb) {
+    if (rb->registered_) return;
+    rb->registered_ = true;
+    bodies_.push_back(rb);
+    ++bodyEpoch_;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* rb) {
+    if (!rb->registered_) return;
+    rb->registered_ = false;
+    std::erase(bodies_, rb);
+    // Proxies pointing at it re-resolve at the next step; until then nobody follows the pointer.
+    for (Proxy& p : proxies_) {
+        if (p.body != rb) continue;
+        p.body = nullptr;
+        p.bodyObject = nullptr;
+    }
+    ++bodyEpoch_;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const Collider* c) const {
+    return c->proxy_ < proxies_.size() ? proxies_[c->proxy_].body : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::FixedStep(float dt) {
+    stats_ = {};
+    if (live_ == 0 && bodies_.empty() && tracker_.contacts().empty()) return;
+    for (Rigidbody* rb : bodies_) BodyMotion::Step(*rb, dt, gravity_);
+    RefreshProxies();
+    FindCandidates();
+    PushOut();
+    tracker_.Update(CollectContacts());
+}
+
+void PhysicsWorld::RefreshProxies() {
+    moving_.clear();
+    for (std::uint32_t id = 0; id < proxies_.size(); ++id) {
+        Proxy& p = proxies_[id];
+        Collider* c = p.collider;
+        if (!c) continue;
+        // Destroyed this frame: out of the step now, freed at the end of the frame.
+        if (c->PendingDestroy()) {
+            if (p.placed) grid_.Remove(id);
+            p.placed = false;
+            continue;
+        }
+        Pose pose = WorldPose(c->gameObject());
+        const bool moved = !(pose == p.pose);
+        if (p.body || moved || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
+        if (p.body && p.body->PendingDestroy()) p.body = nullptr, p.bodyObject = nullptr;
+        if (moved || c->dirty_) {
+            if (!Rebuild(id, pose)) continue;
+        }
+        if (!p.placed) continue;
+        p.trigger = c->isTrigger_;
+        if (p.body) moving_.push_back(id);
+    }
+    stats_.proxies = live_;
+    stats_.moving = moving_.size();
+}
+
+bool PhysicsWorld::Dynamic(const Proxy& p) {
+    return p.body && !p.body->isKinematic();
+}
+
+void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
+    ++stats_.pairsTested;
+    const Proxy& a = proxies_[i];
+    const Proxy& b = proxies_[j];
+    if (!a.box.Overlaps(b.box)) return;
+    if (!a.body && !b.body) return;
+    if (a.body == b.body) return;
+    const bool event = a.trigger || b.trigger;
+    const bool push = !event && (Dynamic(a) || Dynamic(b));
+    if (!event && !push) return;
+    if (a.serial < b.serial)
+        candidates_.push_back({PairKey(a.serial, b.serial), i, j, event, push});
+    else
+        candidates_.push_back({PairKey(b.serial, a.serial), j, i, event, push});
+}
+
+void PhysicsWorld::FindCandidates() {
+    candidates_.clear();
+    if (bruteForce_) {
+        std::vector<std::uint32_t> all;
+        all.reserve(live_);
+        for (std::uint32_t id = 0; id < proxies_.size(); ++id)
+            if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
+    } else {
+        for (std::uint32_t m : moving_) {
+            grid_.Query(proxies_[m].box, [&](std::uint32_t o) {
+                if (o == m) return;
+                const Proxy& other = proxies_[o];
+                if (!other.collider || !other.placed) return;
+                // Two moving proxies meet from both sides; keep one.
+                if (other.body && other.serial < proxies_[m].serial) return;
+                Consider(m, o);
+            });
+        }
+    }
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    stats_.candidates = candidates_.size();
+}
+
+void PhysicsWorld::MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal) {
+    auto it = std::find_if(moved_.begin(), moved_.end(), [rb](const Moved& m) { return m.body == rb; });
+    if (it == moved_.end())
+        moved_.push_back({rb, delta});
+    else
+        it->delta += delta;
+    for (std::uint32_t id : moving_) {
+        Proxy& p = proxies_[id];
+        if (p.body != rb) continue;
+        Translate(p.shape, delta);
+        p.box.min += delta;
+        p.box.max += delta;
+    }
+    // No speed into the solid any more (debris sliding along a wall keeps the rest).
+    glm::vec3& v = rb->velocity_;
+    float into = v.x * normal.x + v.z * normal.y;
+    if (into < 0.0f) {
+        v.x -= into * normal.x;
+        v.z -= into * normal.y;
+    }
+}
+
+void PhysicsWorld::PushOut() {
+    moved_.clear();
+    bool anyPush =
+        std::any_of(candidates_.begin(), candidates_.end(), [](const Candidate& c) { return c.push; });
+    if (!anyPush) return;
+    for (int pass = 0; pass < kPushPasses; ++pass) {
+        bool pushed = false;
+        for (const Candidate& c : candidates_) {
+            if (!c.push) continue;
+            Proxy& a = proxies_[c.a];
+            Proxy& b = proxies_[c.b];
+            Separation s;
+            if (!Overlap(a.shape, b.shape, &s)) continue;
+            float wa = Dynamic(a) ? 1.0f / std::max(a.body->mass, 1e-4f) : 0.0f;
+            float wb = Dynamic(b) ? 1.0f / std::max(b.body->mass, 1e-4f) : 0.0f;
+            float total = wa + wb;
+            if (total <= 0.0f) continue;
+            glm::vec2 move = s.normal * s.depth;
+            if (wa > 0.0f) MoveBody(a.body, move * (wa / total), s.normal);
+            if (wb > 0.0f) MoveBody(b.body, -move * (wb / total), -s.normal);
+            pushed = true;
+        }
+        if (!pushed) break;
+    }
+    for (const Moved& m : moved_) {
+        Transform& t = m.body->transform();
+        t.SetPosition(t.position() + glm::vec3(m.delta.x, 0.0f, m.delta.y));
+    }
+    for (std::uint32_t id : moving_) {
+        Proxy& p = proxies_[id];
+        for (const Moved& m : moved_) {
+            if (p.body != m.body) continue;
+            p.pose = WorldPose(p.collider->gameObject());
+            grid_.Place(id, p.box);
+        }
+    }
+}
+
+std::vector<ContactPair> PhysicsWorld::CollectContacts() {
+    std::vector<ContactPair> current;
+    for (const Candidate& c : candidates_) {
+        if (!c.event) continue;
+        const Proxy& a = proxies_[c.a];
+        const Proxy& b = proxies_[c.b];
+        if (!Overlap(a.shape, b.shape)) continue;
+        ContactPair pair;
+        pair.key = c.key;
+        pair.a = a.collider;
+        pair.b = b.collider;
+        pair.bodyA = a.bodyObject;
+        pair.bodyB = b.bodyObject;
+        current.push_back(std::move(pair));
+    }
+    stats_.contacts = current.size();
+    return current;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                           float maxDistance, const RaycastFilter& filter) {
+    hit = RaycastHit{};
+    glm::vec2 o = Plane(origin), d = Plane(direction);
+    float len = glm::length(d);
+    if (!(len > 1e-6f) || !std::isfinite(len) || !std::isfinite(o.x) || !std::isfinite(o.y) ||
+        std::isnan(maxDistance) || maxDistance < 0.0f)
+        return false;
+    d /= len;
+    struct Hit {
+        float t;
+        std::uint32_t serial;
+        std::uint32_t id;
+        glm::vec2 normal;
+    };
+    std::vector<Hit> hits;
+    float best = maxDistance;
+    // With a game filter the whole ray is gathered first: the filter is game code and must not
+    // run while the grid is being walked.
+    const bool gatherAll = static_cast<bool>(filter.accept);
+    grid_.Walk(o, d, maxDistance, [&](std::uint32_t id, float tCell) {
+        if (!gatherAll && tCell > best) return false;
+        const Proxy& p = proxies_[id];
+        if (!p.collider || !p.placed || p.collider->PendingDestroy()) return true;
+        if (!filter.hitTriggers && p.collider->isTrigger()) return true;
+        float t;
+        glm::vec2 n;
+        if (!RayHit(p.shape, o, d, gatherAll ? maxDistance : best, t, n)) return true;
+        hits.push_back({t, p.serial, id, n});
+        if (!gatherAll) best = std::min(best, t);
+        return true;
+    });
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit& x, const Hit& y) { return x.t != y.t ? x.t < y.t : x.serial < y.serial; });
+    for (const Hit& h : hits) {
+        Collider* c = proxies_[h.id].collider;
+        if (!c || c->serial_ != h.serial) continue;  // the filter of an earlier hit removed it
+        if (filter.accept && !filter.accept(*c)) continue;
+        hit.collider = c;
+        hit.distance = h.t;
+        glm::vec2 p = o + d * h.t;
+        hit.point = {p.x, 0.0f, p.y};
+        hit.normal = {h.normal.x, 0.0f, h.normal.y};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace mower::physics

@@ -1,0 +1,108 @@
+// The physics system: every enabled collider as a proxy (world shape, bounds, body), the
+// broadphase grid, the fixed step (debris motion, shape refresh, pair search, push-out, contact
+// events) and ray casts. One per process, registered with the World before main runs; World
+// Reset clears it and it stays registered.
+//
+// Per step, static proxies cost one world-pose read each and are re-filed only when they moved;
+// pairs are searched only around proxies that belong to a body, so two static shapes are never
+// tested against each other. A brute-force mode tests every pair instead: the baseline of the
+// benchmark and the reference the tests compare the grid with.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/physics/broadphase_grid.h"
+#include "engine/core/physics/contact_tracker.h"
+#include "engine/core/physics/geometry.h"
+#include "engine/core/system.h"
+#include "platform/physics.h"
+
+namespace mower::physics {
+
+class PhysicsWorld final : public ISystem {
+public:
+    static PhysicsWorld& Get();
+
+    // After the other systems' fixed steps, so everything moved in the step is seen.
+    int Order() const override { return 100; }
+    void FixedStep(float dt) override;
+    void Reset() override;
+
+    // Collider and body lifecycle (called from their OnEnable, OnDisable, OnDestroy).
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);  // contacts end at the next step
+    void ForgetCollider(Collider* c);  // contacts end now (destruction)
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    Rigidbody* BodyOf(const Collider* c) const;
+
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                 const RaycastFilter& filter);
+
+    glm::vec3 gravity() const { return gravity_; }
+    void SetGravity(const glm::vec3& g) { gravity_ = g; }
+    float cellSize() const { return grid_.cellSize(); }
+    void SetCellSize(float size);
+    // Tests every pair of proxies instead of using the grid.
+    void SetBruteForce(bool on) { bruteForce_ = on; }
+
+    // This step's contacts (sorted by key), for tests and debugging.
+    const std::vector<ContactPair>& contacts() const { return tracker_.contacts(); }
+    struct Stats {
+        std::size_t proxies = 0, moving = 0, pairsTested = 0, candidates = 0, contacts = 0, refiled = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    PhysicsWorld() = default;
+
+    struct Proxy {
+        Collider* collider = nullptr;  // nullptr: free slot
+        Rigidbody* body = nullptr;
+        GameObject* bodyObject = nullptr;
+        std::uint32_t serial = 0;
+        std::uint32_t bodyEpoch = 0;
+        Shape shape;
+        Aabb box;
+        Pose pose;
+        bool placed = false;  // filed in the grid
+        bool trigger = false;
+    };
+    struct Candidate {
+        std::uint64_t key;
+        std::uint32_t a, b;  // proxies, a with the lower serial
+        bool event, push;
+    };
+
+    void ResolveBody(Proxy& p);
+    // Rebuilds the shape from `pose`; false (and unfiled) when the result is unusable.
+    bool Rebuild(std::uint32_t id, const Pose& pose);
+    void RefreshProxies();
+    void Consider(std::uint32_t i, std::uint32_t j);
+    void FindCandidates();
+    void PushOut();
+    void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
+    std::vector<ContactPair> CollectContacts();
+    static bool Dynamic(const Proxy& p);
+
+    std::vector<Proxy> proxies_;
+    std::vector<std::uint32_t> freeProxies_;
+    std::vector<std::uint32_t> moving_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Candidate> candidates_;
+    struct Moved {
+        Rigidbody* body;
+        glm::vec2 delta;
+    };
+    std::vector<Moved> moved_;
+    BroadphaseGrid grid_;
+    ContactTracker tracker_;
+    glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::uint32_t bodyEpoch_ = 1;
+    std::size_t live_ = 0;
+    bool bruteForce_ = false;
+    Stats stats_;
+};
+
+}  // namespace mower::physics
