@@ -316,7 +316,7 @@ bool ScenarioRunner::Get(const std::vector<std::string>& args, int line) {
         if (!type) return Fail(line, "unknown component \"" + comp + "\"");
         Component* c = go->GetComponentByName(comp);
         if (!c) return Fail(line, "\"" + path + "\" has no " + comp);
-        const FieldDesc* field = c->type().FindField(fieldName);
+        const FieldDesc* field = c->typeInfo().FindField(fieldName);
         if (!field) {
             known = false;
         } else {

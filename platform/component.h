@@ -23,7 +23,7 @@ class Component : public Object {
 public:
     using BaseType = Component;
     static const TypeInfo& StaticType();
-    virtual const TypeInfo& type() const { return StaticType(); }
+    virtual const TypeInfo& typeInfo() const { return StaticType(); }
 
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;

@@ -114,7 +114,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (c->type().IsA(T::StaticType())) out.push_back(static_cast<T*>(c.get()));
+        if (c->typeInfo().IsA(T::StaticType())) out.push_back(static_cast<T*>(c.get()));
     return out;
 }
 template <class T>

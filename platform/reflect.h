@@ -35,6 +35,8 @@ struct Color {
 
 // A template (prefab) by resource name; the data is loaded when the field is read from data.
 struct TemplateData;
+// A surface look by resource name (platform/render.h).
+struct Material;
 struct TemplateRef {
     std::string name;
     std::shared_ptr<const TemplateData> data;
@@ -93,6 +95,7 @@ enum class FieldKind {
     ObjectRef,     // Ref<GameObject>
     ComponentRef,  // Ref<T> of a component type
     Template,      // TemplateRef
+    Material,      // Material, by resource name ("materials/<name>.json")
     Enum,          // an enum whose underlying type is int
     List,          // std::vector<element>
 };
@@ -176,6 +179,7 @@ template <> struct FieldTraits<glm::vec2> { static constexpr FieldKind kind = Fi
 template <> struct FieldTraits<glm::vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
 template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
 template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
+template <> struct FieldTraits<Material> { static constexpr FieldKind kind = FieldKind::Material; };
 template <> struct FieldTraits<UiEvent> { static constexpr FieldKind kind = FieldKind::Event; };
 template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::ObjectRef; };
 template <class T>
@@ -318,7 +322,7 @@ TypeInfo MakeTypeInfo(const char* name) {
 public:                                                                 \
     using BaseType = Base;                                              \
     static const ::mower::TypeInfo& StaticType();                       \
-    const ::mower::TypeInfo& type() const override { return StaticType(); } \
+    const ::mower::TypeInfo& typeInfo() const override { return StaticType(); } \
                                                                         \
 private:
 

@@ -60,7 +60,7 @@ void GameObject::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>
 
 Component* GameObject::FindComponent(const TypeInfo& type) const {
     for (auto& c : components_)
-        if (c->type().IsA(type) && !c->PendingDestroy()) return c.get();
+        if (c->typeInfo().IsA(type) && !c->PendingDestroy()) return c.get();
     return nullptr;
 }
 
@@ -72,7 +72,7 @@ Component* GameObject::GetComponentByName(std::string_view typeName) const {
 void GameObject::CollectInChildren(const TypeInfo& type, bool includeInactive, std::vector<Component*>& out) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-        if (c->type().IsA(type) && !c->PendingDestroy()) out.push_back(c.get());
+        if (c->typeInfo().IsA(type) && !c->PendingDestroy()) out.push_back(c.get());
     for (GameObject* child : children_) child->CollectInChildren(type, includeInactive, out);
 }
 

@@ -39,7 +39,7 @@ void UiEvent::Invoke(const EventArg& value) const {
             continue;
         }
         Component* c = target->GetComponentByName(b.type);
-        const MethodDesc* m = c ? c->type().FindMethod(b.method) : nullptr;
+        const MethodDesc* m = c ? c->typeInfo().FindMethod(b.method) : nullptr;
         if (!m) {
             Log::Error("handler " + b.type + "." + b.method + ": no such operation on " + target->name());
             continue;

@@ -14,6 +14,7 @@
 #include "platform/component.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 
 namespace mower {
@@ -178,6 +179,14 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             *static_cast<TemplateRef*>(addr) = ref;
             return true;  // a missing template already logged its own line
         }
+        case FieldKind::Material:
+            if (v.is_null()) {
+                *static_cast<Material*>(addr) = Material{};
+                return true;
+            }
+            if (!v.is_string()) return false;
+            *static_cast<Material*>(addr) = Material::Load(v.get<std::string>());
+            return true;  // a missing material already logged its own line
         case FieldKind::Enum:
             if (v.is_number()) {
                 *static_cast<int*>(addr) = v.get<int>();
@@ -231,9 +240,10 @@ void ApplyTransform(GameObject* go, const json& node, BuildContext& ctx, const s
 }
 
 void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
-    const TypeInfo& type = c->type();
+    const TypeInfo& type = c->typeInfo();
     for (auto it = comp.begin(); it != comp.end(); ++it) {
-        if (it.key() == "type") continue;
+        // The class name is "class" or "type"; with "class" given, "type" is a field like any other.
+        if (it.key() == "class" || (it.key() == "type" && !comp.contains("class"))) continue;
         if (it.key() == "enabled") {
             if (it->is_boolean()) World::SetEnabledFlag(c, it->get<bool>());
             continue;
@@ -319,7 +329,9 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
             Problem(ctx, here, "\"components\" must be an array");
         } else {
             for (const json& comp : *comps) {
-                std::string typeName = comp.is_object() ? comp.value("type", std::string()) : std::string();
+                std::string typeName = !comp.is_object()        ? std::string()
+                                       : comp.contains("class") ? comp.value("class", std::string())
+                                                                : comp.value("type", std::string());
                 const TypeInfo* type = FindType(typeName);
                 if (!type || !type->CanCreate()) {
                     Problem(ctx, here, "unknown component type \"" + typeName + "\"");
@@ -368,7 +380,7 @@ void ResolveRefs(BuildContext& ctx) {
         }
         Component* c = nullptr;
         for (auto& comp : target->components())
-            if (!r.refType || comp->type().IsA(*r.refType())) {
+            if (!r.refType || comp->typeInfo().IsA(*r.refType())) {
                 c = comp.get();
                 break;
             }
@@ -544,6 +556,10 @@ std::string FormatValue(FieldKind kind, TypeGetter refType, const void* addr,
         case FieldKind::Template: {
             auto& t = *static_cast<const TemplateRef*>(addr);
             return t.data ? t.name : "none";
+        }
+        case FieldKind::Material: {
+            auto& m = *static_cast<const Material*>(addr);
+            return m ? m.name : "none";
         }
         case FieldKind::Enum: {
             int v = *static_cast<const int*>(addr);

@@ -2,6 +2,7 @@
 //
 // An object node: {"name", "tag", "active", "position": [x,y,z], "rotation": [x,y,z] (degrees),
 // "scale": [x,y,z] or a number, "components": [{"type": "T", field: value, ...}], "children": [...]}.
+// A component whose class has a field named "type" names its class with "class" instead.
 // A node may instead copy a template: {"template": "Name", ...the same keys as overrides...,
 // "set": {"child/path:Type.field": value}} (an empty path before ':' is the copy's root).
 // Field values: numbers, strings, bools, [x,y,z] vectors, [r,g,b,a] colours (or "#rrggbb[aa]"),

@@ -4,6 +4,7 @@
 #include "engine/core/scene_data.h"
 #include "engine/core/world.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 
@@ -80,6 +81,7 @@ void CopyFields(const TypeInfo& type, Component* from, Component* to) {
                 case FieldKind::Template:
                     *static_cast<TemplateRef*>(dst) = *static_cast<const TemplateRef*>(src);
                     break;
+                case FieldKind::Material: *static_cast<Material*>(dst) = *static_cast<const Material*>(src); break;
                 case FieldKind::Event: *static_cast<UiEvent*>(dst) = *static_cast<const UiEvent*>(src); break;
                 case FieldKind::List: {
                     // Lists copy element by element through the same switch.
@@ -107,6 +109,9 @@ void CopyFields(const TypeInfo& type, Component* from, Component* to) {
                             case FieldKind::Template:
                                 *static_cast<TemplateRef*>(d) = *static_cast<const TemplateRef*>(s);
                                 break;
+                            case FieldKind::Material:
+                                *static_cast<Material*>(d) = *static_cast<const Material*>(s);
+                                break;
                             case FieldKind::Event:
                             case FieldKind::List: break;
                         }
@@ -127,10 +132,10 @@ GameObject* CloneTree(GameObject* original, GameObject* parent, int scene) {
     copy->transform().localRotation = original->transform().localRotation;
     copy->transform().localScale = original->transform().localScale;
     for (auto& c : original->components()) {
-        if (!c->type().CanCreate()) continue;
-        Component* nc = w.NewComponent(copy, c->type());
+        if (!c->typeInfo().CanCreate()) continue;
+        Component* nc = w.NewComponent(copy, c->typeInfo());
         if (!nc) continue;
-        CopyFields(c->type(), c.get(), nc);
+        CopyFields(c->typeInfo(), c.get(), nc);
         World::SetEnabledFlag(nc, c->enabled());
     }
     for (GameObject* child : original->children()) CloneTree(child, copy, scene);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "app/run_mower.h"
 
@@ -54,20 +55,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"bad_number", "wait soon", "usage: wait"},
                       BadLine{"bad_type", "prefs set k bool 1", "usage: prefs"},
                       BadLine{"unknown_scene", "scene Nowhere", "unknown scene"},
-                      BadLine{"unknown_path", "scene Entry\nget No/Such Transform.position", "no object"},
-                      BadLine{"unknown_field", "scene Entry\nget \"Main Camera\" Transform.wobble", "no field"},
+                      BadLine{"unknown_path", "get No/Such Transform.position", "no object"},
+                      BadLine{"unknown_field", "get Var.wobble", "no field"},
                       BadLine{"unknown_class", "get Nobody.field", "unknown class"},
                       BadLine{"bad_steer", "steer left", "usage: steer"},
                       BadLine{"bad_date", "date tomorrow", "usage: date"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A resources folder of the test's own, so the game's scenes can change freely.
+std::string ProbeResources() {
+    auto dir = std::filesystem::temp_directory_path() / ("mower-res-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/build.json") << R"(["Probe"])";
+    std::ofstream(dir / "scenes/Probe.json")
+        << R"({"roots": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10]}]})";
+    return "MOWER_RESOURCES=" + ShellQuote(dir.string());
+}
+
 TEST(Runner, QueriesPrintOneLineEach) {
     auto run = RunMower("--headless --script -",
-                        "scene Entry\nscene\nget \"Main Camera\" GameObject.tag\nget \"Main Camera\" Transform.position\n"
-                        "count MainCamera\nfind MainCamera\nwait 0.5\n");
+                        "scene Probe\nscene\nget \"Main Camera\" GameObject.tag\nget \"Main Camera\" Transform.position\n"
+                        "count MainCamera\nfind MainCamera\nwait 0.5\n",
+                        ProbeResources());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "scene = Entry\nMain Camera GameObject.tag = MainCamera\nMain Camera Transform.position = (0, 10, -10)\n"
+              "scene = Probe\nMain Camera GameObject.tag = MainCamera\nMain Camera Transform.position = (0, 10, -10)\n"
               "count MainCamera = 1\nMain Camera\n");
 }
 

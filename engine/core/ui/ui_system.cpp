@@ -70,7 +70,7 @@ public:
     static void CollectGraphics(GameObject* go, std::vector<Graphic*>& out) {
         if (!go->activeInHierarchy()) return;
         for (auto& c : go->components())
-            if (c->type().IsA(Graphic::StaticType())) out.push_back(static_cast<Graphic*>(c.get()));
+            if (c->typeInfo().IsA(Graphic::StaticType())) out.push_back(static_cast<Graphic*>(c.get()));
         for (GameObject* child : go->children()) CollectGraphics(child, out);
     }
 

@@ -1,0 +1,47 @@
+// The six planes of a camera's view volume, taken from its view-projection matrix, and the box
+// test the visibility pass uses. Conservative: a box near a corner may count as inside.
+#pragma once
+
+#include <array>
+
+#include <glm/glm.hpp>
+
+#include "platform/render.h"
+
+namespace mower {
+
+struct Frustum {
+    std::array<glm::vec4, 6> planes{};  // inside where dot(plane.xyz, p) + plane.w >= 0
+
+    // From a matrix whose clip space is OpenGL's (-w..w on every axis).
+    static Frustum FromMatrix(const glm::mat4& viewProjection) {
+        Frustum f;
+        glm::mat4 m = glm::transpose(viewProjection);  // rows of the matrix as columns
+        f.planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+        for (glm::vec4& p : f.planes) {
+            float len = glm::length(glm::vec3(p));
+            if (len > 0) p /= len;
+        }
+        return f;
+    }
+
+    bool Contains(const glm::vec3& p) const {
+        for (const glm::vec4& plane : planes)
+            if (glm::dot(glm::vec3(plane), p) + plane.w < 0) return false;
+        return true;
+    }
+
+    // False only when the box lies wholly outside one plane.
+    bool Intersects(const Bounds& b) const {
+        if (b.IsEmpty()) return false;
+        for (const glm::vec4& plane : planes) {
+            // The box corner furthest along the plane's normal.
+            glm::vec3 far{plane.x >= 0 ? b.max.x : b.min.x, plane.y >= 0 ? b.max.y : b.min.y,
+                          plane.z >= 0 ? b.max.z : b.min.z};
+            if (glm::dot(glm::vec3(plane), far) + plane.w < 0) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace mower

@@ -1,0 +1,80 @@
+// The renderer base, the mesh holder and the mesh renderer. World boxes are the mesh box taken
+// through the object's full transform, so a scaled-up mower is culled by its real size.
+#include "engine/core/render/mesh_library.h"
+#include "engine/core/render/render_world.h"
+#include "platform/gameobject.h"
+#include "platform/render.h"
+
+namespace mower {
+
+MOWER_REGISTER(Renderer)
+MOWER_REGISTER(MeshFilter)
+MOWER_REGISTER(MeshRenderer)
+
+void Renderer::Reflect(TypeBuilder<Renderer>& t) {
+    t.Field("isVisible", &Renderer::isVisible_);
+}
+
+void Renderer::Awake() {
+    RenderWorld::Get().AddRenderer(this);
+    OnCreate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// MeshFilter
+
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
+    t.Field("mesh", &MeshFilter::mesh);
+}
+
+std::shared_ptr<Mesh> MeshFilter::sharedMesh() const {
+    // The name may be changed from code at any time; resolve again when it differs.
+    if (!resolvedOnce_ || resolved_ != mesh) {
+        resolvedOnce_ = true;
+        resolved_ = mesh;
+        mesh_ = MeshLibrary::Get(mesh);
+    }
+    return mesh_;
+}
+
+Mesh* MeshFilter::ownMesh() {
+    std::shared_ptr<Mesh> current = sharedMesh();
+    if (!own_) {
+        mesh_ = current ? std::make_shared<Mesh>(*current) : std::make_shared<Mesh>();
+        own_ = true;
+    }
+    return mesh_.get();
+}
+
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
+    mesh_ = std::move(m);
+    mesh = mesh_ ? mesh_->name : std::string();
+    resolved_ = mesh;
+    resolvedOnce_ = true;
+    own_ = false;  // the caller may share it; editing through ownMesh() copies first
+}
+
+// ---------------------------------------------------------------------------------------------
+// MeshRenderer
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
+    t.Field("materials", &MeshRenderer::materials);
+}
+
+Material& MeshRenderer::material() {
+    if (materials.empty()) materials.emplace_back();
+    return materials.front();
+}
+
+void MeshRenderer::SetMaterial(const Material& m) {
+    material() = m;
+}
+
+Bounds MeshRenderer::bounds() const {
+    auto* filter = GetComponent<MeshFilter>();
+    std::shared_ptr<Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+    if (!mesh) return {};
+    return mesh->bounds().Transformed(transform().localToWorld());
+}
+
+}  // namespace mower

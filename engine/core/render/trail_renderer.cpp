@@ -1,0 +1,50 @@
+// Trails: a point is laid whenever the object has moved `minVertexDistance` since the last one,
+// and points older than `time` are dropped. Sampling runs in LateUpdate, after the game moved
+// things this frame; ages are game time, so a paused game keeps its trails.
+#include <algorithm>
+
+#include "platform/gameobject.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+namespace mower {
+
+MOWER_REGISTER(TrailRenderer)
+
+void TrailRenderer::Reflect(TypeBuilder<TrailRenderer>& t) {
+    t.Field("time", &TrailRenderer::time)
+        .Field("startWidth", &TrailRenderer::startWidth)
+        .Field("endWidth", &TrailRenderer::endWidth)
+        .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Field("emitting", &TrailRenderer::emitting)
+        .Field("material", &TrailRenderer::material);
+}
+
+float TrailRenderer::WidthAt(float age) const {
+    float k = time > 0 ? std::clamp(age / time, 0.0f, 1.0f) : 1.0f;
+    return startWidth + (endWidth - startWidth) * k;
+}
+
+void TrailRenderer::Clear() {
+    points_.clear();
+}
+
+void TrailRenderer::LateUpdate() {
+    const double now = Time::time();
+    while (!points_.empty() && now - points_.front().laidAt >= time) points_.pop_front();
+    if (!emitting) return;
+    glm::vec3 p = transform().position();
+    float step = std::max(minVertexDistance, 0.0f);
+    if (points_.empty() || glm::distance(points_.back().position, p) >= step) points_.push_back({p, now});
+}
+
+Bounds TrailRenderer::bounds() const {
+    if (points_.empty()) return {};
+    Bounds b;
+    for (const Point& pt : points_) b.Encapsulate(pt.position);
+    b.Encapsulate(transform().position());
+    b.Expand(std::max(std::abs(startWidth), std::abs(endWidth)));
+    return b;
+}
+
+}  // namespace mower

@@ -1,0 +1,279 @@
+// What the game asks to be drawn: meshes, materials, renderers (mesh, trail, particle burst,
+// 3D text) and the directional light. The engine core only describes a frame; a backend (GLES
+// on devices, nothing headless) draws it, so everything here works the same in tests.
+// Limits: one directional light, no shadows, no skinning; particles are simple ballistic bursts.
+// Units: world units, seconds of game time, colours 0..1. Renderers decide visibility (see
+// Component::OnBecameVisible); drawing never changes game state.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/component.h"
+#include "platform/reflect.h"
+
+namespace mower {
+
+class Camera;
+
+// An axis-aligned box in world (or mesh) space. A default box is empty and intersects nothing.
+struct Bounds {
+    glm::vec3 min{1e30f};
+    glm::vec3 max{-1e30f};
+
+    static Bounds FromMinMax(const glm::vec3& lo, const glm::vec3& hi) { return {lo, hi}; }
+    bool IsEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
+    glm::vec3 center() const { return (min + max) * 0.5f; }
+    glm::vec3 size() const { return IsEmpty() ? glm::vec3(0.0f) : max - min; }
+    glm::vec3 extents() const { return size() * 0.5f; }
+    void Encapsulate(const glm::vec3& p);
+    void Encapsulate(const Bounds& b);
+    void Expand(float amount);  // grows every side by amount / 2, as the common engines do
+    bool Contains(const glm::vec3& p) const;
+    bool Intersects(const Bounds& b) const;
+    // The box around this box's eight corners after `m` (mesh bounds to world bounds).
+    Bounds Transformed(const glm::mat4& m) const;
+};
+
+// Mesh data: the GPU copy is the backend's business. Every change bumps `version()` so a backend
+// re-uploads only meshes that changed; `id()` tells meshes apart when one replaces another.
+// Set vertices first: the other lists must match the vertex count, and triangles must index it.
+class Mesh {
+public:
+    Mesh();
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+
+    std::string name;
+
+    const std::vector<glm::vec3>& vertices() const { return vertices_; }
+    const std::vector<glm::vec3>& normals() const { return normals_; }
+    const std::vector<glm::vec2>& uv() const { return uv_; }
+    const std::vector<Color>& colors() const { return colors_; }                // optional per-vertex tint
+    const std::vector<std::uint32_t>& triangles() const { return triangles_; }  // 3 indices each
+    std::size_t triangleCount() const { return triangles_.size() / 3; }
+
+    // Replacing the vertices drops lists of another length and triangles that no longer fit.
+    void SetVertices(std::vector<glm::vec3> vertices);
+    // Lists of the wrong length, or triangles with an index out of range or a count not divisible
+    // by 3, are refused with a log line and leave the mesh as it was.
+    void SetNormals(std::vector<glm::vec3> normals);
+    void SetUV(std::vector<glm::vec2> uv);
+    void SetColors(std::vector<Color> colors);
+    void SetTriangles(std::vector<std::uint32_t> triangles);
+    void Clear();
+    // Smooth normals from the triangles (area-weighted); flat look needs unshared vertices.
+    void RecalculateNormals();
+    void RecalculateBounds();
+
+    const Bounds& bounds() const { return bounds_; }  // in the mesh's own space
+    std::uint64_t version() const { return version_; }
+    std::uint64_t id() const { return id_; }
+
+private:
+    void Changed() { ++version_; }
+    std::vector<glm::vec3> vertices_, normals_;
+    std::vector<glm::vec2> uv_;
+    std::vector<Color> colors_;
+    std::vector<std::uint32_t> triangles_;
+    Bounds bounds_;
+    std::uint64_t version_ = 1;
+    std::uint64_t id_;
+};
+
+// A surface look. A value: copying it and changing the copy changes nothing else. Loaded by name
+// from "materials/<name>.json" ({"color", "texture", "textureScale", "transparent", "seeThrough",
+// "unlit"}), cached. The empty name is "no material" (the backend draws its default look).
+struct Material {
+    std::string name;
+    Color color;
+    std::string mainTexture;           // texture resource name; "" = plain colour
+    glm::vec2 mainTextureScale{1.0f};  // texture repeats per world unit of UV
+    bool transparent = false;          // alpha-blended, drawn after the opaque pass
+    bool seeThrough = false;           // the faded look of objects between camera and mower
+    bool unlit = false;                // ignores the light
+
+    explicit operator bool() const { return !name.empty(); }
+    bool operator==(const Material&) const = default;
+
+    // The named material; a missing or malformed one is a log line and an empty material.
+    static Material Load(std::string_view name);
+    static void ClearCache();
+};
+
+// Anything that draws in the 3D scene. The visibility pass (after LateUpdate) marks each enabled
+// renderer whose world bounds meet a camera's view as visible and raises OnBecameVisible /
+// OnBecameInvisible on its object's components when the object's state changes.
+class Renderer : public Component {
+    MOWER_COMPONENT(Renderer, Component)
+public:
+    static void Reflect(TypeBuilder<Renderer>& t);
+
+    // World-space box around what this renderer draws; empty when it draws nothing.
+    virtual Bounds bounds() const = 0;
+    // Seen by a camera at the last visibility pass (false while disabled or inactive).
+    bool isVisible() const { return isVisible_; }
+
+    void Awake() final;  // joins the render registry
+
+protected:
+    // Per-kind set-up at creation, in place of Awake.
+    virtual void OnCreate() {}
+
+private:
+    friend class RenderWorld;
+    bool isVisible_ = false;
+    int registryIndex_ = -1;
+};
+
+// Which mesh an object draws: a built-in primitive ("cube", "cylinder", "sphere", "plane",
+// "cone": unit size around the origin, low-poly, flat normals) or a model resource
+// "models/<name>.json" ({"parts": [{"primitive", "position", "rotation", "scale", "color"}]}).
+class MeshFilter : public Component {
+    MOWER_COMPONENT(MeshFilter, Component)
+public:
+    std::string mesh;  // the name in data; a mesh set from code leaves its own name here
+    static void Reflect(TypeBuilder<MeshFilter>& t);
+
+    // The mesh drawn, shared with every filter of the same name (nullptr when none).
+    std::shared_ptr<Mesh> sharedMesh() const;
+    // This filter's own copy, made on first use, for code that edits the mesh of one object.
+    Mesh* ownMesh();
+    void SetMesh(std::shared_ptr<Mesh> mesh);
+    void Awake() override { sharedMesh(); }  // a missing mesh is reported as the scene loads
+
+private:
+    mutable std::shared_ptr<Mesh> mesh_;
+    mutable std::string resolved_;  // the name mesh_ was made from
+    mutable bool resolvedOnce_ = false;
+    bool own_ = false;
+};
+
+class MeshRenderer : public Renderer {
+    MOWER_COMPONENT(MeshRenderer, Renderer)
+public:
+    std::vector<Material> materials;  // one per sub-mesh; we draw one sub-mesh with the first
+    static void Reflect(TypeBuilder<MeshRenderer>& t);
+
+    // The first material (an empty one is added when there is none).
+    Material& material();
+    void SetMaterial(const Material& m);
+    Bounds bounds() const override;  // the filter's mesh bounds through the object's transform
+};
+
+// A ribbon behind a moving object: points sampled from the object's world position each frame
+// (after LateUpdate of the game), each dropped `time` seconds after it was laid.
+class TrailRenderer : public Renderer {
+    MOWER_COMPONENT(TrailRenderer, Renderer)
+public:
+    float time = 2.0f;               // seconds a point lives
+    float startWidth = 1.0f;         // width at the head (the object)
+    float endWidth = 0.0f;           // width at the oldest point
+    float minVertexDistance = 0.1f;  // world units between laid points
+    bool emitting = true;
+    Material material;
+    static void Reflect(TypeBuilder<TrailRenderer>& t);
+
+    struct Point {
+        glm::vec3 position;
+        double laidAt;  // game time
+    };
+    // Oldest first; the head (the object's own position) is drawn after the last point.
+    const std::deque<Point>& points() const { return points_; }
+    int positionCount() const { return static_cast<int>(points_.size()); }
+    // Width at a point of the given age in seconds.
+    float WidthAt(float age) const;
+    void Clear();  // forget every point (after the object was placed somewhere else)
+
+    Bounds bounds() const override;
+    void LateUpdate() override;
+
+private:
+    std::deque<Point> points_;
+};
+
+// A burst of particles from the object's position, simulated on game time headless too, so
+// `isPlaying` is right in tests. Particles fly out in a cone around the object's up axis and
+// fall with `gravity`. Draws no random numbers from the game's generator.
+class ParticleSystem : public Renderer {
+    MOWER_COMPONENT(ParticleSystem, Renderer)
+public:
+    int count = 12;         // particles per burst
+    float lifetime = 0.6f;  // seconds each particle lives
+    float speed = 3.0f;     // world units per second at emission
+    float size = 0.2f;      // world units
+    float angle = 60.0f;    // half-angle of the emission cone in degrees (180: all round)
+    float gravity = 0.0f;   // downward acceleration, world units per second squared
+    Color color;
+    Material material;
+    bool playOnAwake = false;
+    static void Reflect(TypeBuilder<ParticleSystem>& t);
+
+    struct Particle {
+        glm::vec3 position;
+        glm::vec3 velocity;
+        float age;
+    };
+    // Starts a burst (a new burst while one plays adds to it). Ignored on an inactive object.
+    void Play();
+    // Ends the effect at once and removes its particles.
+    void Stop();
+    // True from Play() until the burst's particles are gone.
+    bool isPlaying() const { return isPlaying_; }
+    const std::vector<Particle>& particles() const { return particles_; }
+
+    Bounds bounds() const override;
+    void Update() override;
+    void OnDisable() override { Stop(); }
+
+protected:
+    void OnCreate() override;
+
+private:
+    bool isPlaying_ = false;
+    float remaining_ = 0;  // seconds until the newest burst is gone
+    std::uint32_t seed_ = 0;
+    std::vector<Particle> particles_;
+};
+
+// Text in the 3D scene that always faces the camera (the backend turns it to the camera's
+// rotation). `characterSize` is the height of a line in world units before the object's scale.
+class TextMesh : public Renderer {
+    MOWER_COMPONENT(TextMesh, Renderer)
+public:
+    enum class Alignment { Left, Center, Right };
+    std::string text;
+    float characterSize = 1.0f;
+    Color color;
+    Alignment alignment = Alignment::Center;
+    static void Reflect(TypeBuilder<TextMesh>& t);
+
+    // The rotation that shows the text to `camera` the right way up.
+    glm::quat FacingRotation(const Camera& camera) const;
+    Bounds bounds() const override;  // estimated from the text's length; good enough for culling
+};
+
+// The scene's sun: a directional light shining along the object's forward (+Z) axis.
+class Light : public Component {
+    MOWER_COMPONENT(Light, Component)
+public:
+    Color color;
+    float intensity = 1.0f;
+    Color ambientColor{0.45f, 0.45f, 0.5f, 1.0f};  // fill light on faces turned away
+    static void Reflect(TypeBuilder<Light>& t);
+
+    glm::vec3 direction() const;  // world direction the light travels
+    // The first active, enabled light (nullptr when the scene has none).
+    static Light* main();
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace mower

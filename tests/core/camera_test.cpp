@@ -1,0 +1,285 @@
+// The camera through real scenes: screen and world conversions, the main camera, the follow
+// behaviour and the visibility callbacks as the camera and the renderers change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/engine_fixture.h"
+#include "engine/core/render/render_world.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "platform/screen.h"
+
+namespace mower {
+
+// Counts the visibility callbacks its object receives.
+class SeenProbe : public Component {
+    MOWER_COMPONENT(SeenProbe, Component)
+public:
+    int visible = 0;
+    int invisible = 0;
+    static void Reflect(TypeBuilder<SeenProbe>& t) {
+        t.Field("visible", &SeenProbe::visible).Field("invisible", &SeenProbe::invisible);
+    }
+    void OnBecameVisible() override { ++visible; }
+    void OnBecameInvisible() override { ++invisible; }
+};
+MOWER_REGISTER(SeenProbe)
+
+namespace {
+
+using test::EngineTest;
+
+// The camera of the entry scene: 10 up and 10 back, looking down at the origin at 45 degrees.
+constexpr const char* kCamera =
+    R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+        "components": [{"type": "Camera", "fieldOfView": 60}]})";
+
+std::string Box(const std::string& name, const std::string& position, const std::string& extra = "") {
+    return R"({"name": ")" + name + R"(", "position": )" + position +
+           R"(, "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer"}, {"type": "SeenProbe"})" +
+           extra + "]}";
+}
+
+class CameraTest : public EngineTest {
+protected:
+    void TearDown() override {
+        Screen::SetSize(1080, 1920);
+        EngineTest::TearDown();
+    }
+    void Load(const std::string& roots) {
+        WriteScene("View", R"({"roots": [)" + roots + "]}");
+        LoadNow("View");
+    }
+    static SeenProbe* ProbeOf(const std::string& name) {
+        GameObject* go = FindByPath(name);
+        return go ? go->GetComponent<SeenProbe>() : nullptr;
+    }
+    static void ExpectCounts(const std::string& name, int visible, int invisible) {
+        SeenProbe* p = ProbeOf(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->visible, visible) << name << " OnBecameVisible";
+        EXPECT_EQ(p->invisible, invisible) << name << " OnBecameInvisible";
+    }
+};
+
+struct Pose {
+    glm::vec3 position;
+    glm::vec3 euler;
+    float fov;
+};
+
+TEST_F(CameraTest, ScreenToGroundAndBackAgreeForEveryPose) {
+    Load(kCamera);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, 60.0f);
+    const Pose poses[] = {
+        {{0, 10, -10}, {45, 0, 0}, 60},    // the match view
+        {{5, 30, 2}, {90, 0, 0}, 20},      // straight down, zoomed in (the gift view)
+        {{-8, 6, 20}, {30, 135, 0}, 75},   // turned and wide
+        {{3, 12, -4}, {60, -30, 10}, 45},  // rolled a little
+    };
+    for (const Pose& pose : poses) {
+        cam->transform().localPosition = pose.position;
+        cam->transform().SetLocalEulerAngles(pose.euler);
+        cam->fieldOfView = pose.fov;
+        for (float sx : {0.0f, 270.0f, 540.0f, 1000.0f})
+            for (float sy : {0.0f, 480.0f, 960.0f, 1500.0f}) {
+                glm::vec3 ground;
+                if (!cam->ScreenToGround({sx, sy}, ground)) continue;  // a ray above the horizon
+                EXPECT_FLOAT_EQ(ground.y, 0.0f);
+                glm::vec3 back = cam->WorldToScreenPoint(ground);
+                EXPECT_NEAR(back.x, sx, 0.05f) << "fov " << pose.fov;
+                EXPECT_NEAR(back.y, sy, 0.05f) << "fov " << pose.fov;
+                EXPECT_NEAR(back.z, glm::dot(ground - pose.position, cam->transform().forward()), 1e-3f);
+                // The same point found at its depth.
+                glm::vec3 again = cam->ScreenToWorldPoint(back);
+                EXPECT_NEAR(glm::distance(again, ground), 0.0f, 1e-3f);
+            }
+    }
+}
+
+TEST_F(CameraTest, KnownPointsLandWhereAPlayerSeesThem) {
+    Load(kCamera);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    // The camera looks at the origin: it is the middle of the 1080 x 1920 screen, 14.14 away.
+    glm::vec3 origin = cam->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(origin.x, 540.0f, 1e-3f);
+    EXPECT_NEAR(origin.y, 960.0f, 1e-3f);
+    EXPECT_NEAR(origin.z, std::sqrt(200.0f), 1e-4f);
+    // Right of the camera is right on the screen; away from it is up the screen.
+    EXPECT_GT(cam->WorldToScreenPoint({3, 0, 0}).x, 540.0f);
+    EXPECT_GT(cam->WorldToScreenPoint({0, 0, 3}).y, 960.0f);
+    // A point on the upper edge of the 60 degree view is on the top row.
+    glm::vec3 edge =
+        cam->transform().position() +
+        glm::angleAxis(glm::radians(-30.0f), cam->transform().right()) * cam->transform().forward() * 5.0f;
+    EXPECT_NEAR(cam->WorldToScreenPoint(edge).y, 1920.0f, 0.05f);
+    // Behind the camera the depth is negative.
+    EXPECT_LT(cam->WorldToScreenPoint({0, 20, -30}).z, 0.0f);
+    // The ray through the centre meets the ground under the camera's gaze.
+    glm::vec3 ground;
+    ASSERT_TRUE(cam->ScreenToGround({540, 960}, ground));
+    EXPECT_NEAR(glm::length(ground), 0.0f, 1e-4f);
+    // Looking up, the centre never meets the ground.
+    cam->transform().SetLocalEulerAngles({-20, 0, 0});
+    EXPECT_FALSE(cam->ScreenToGround({540, 960}, ground));
+    // The backend sets the real size; the middle moves with it.
+    cam->transform().SetLocalEulerAngles({45, 0, 0});
+    Screen::SetSize(540, 960);
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 0}).x, 270.0f, 1e-3f);
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 0}).y, 480.0f, 1e-3f);
+}
+
+TEST_F(CameraTest, MainIsTheTaggedCameraAndIsFoundAgainWhenItGoes) {
+    Load(std::string(R"({"name": "Side", "components": [{"type": "Camera"}]},)") + kCamera);
+    Camera* first = Camera::main();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameObject()->name(), "Main Camera");
+    EXPECT_EQ(Camera::main(), first);
+
+    first->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr) << "the untagged camera is never the main one";
+    first->SetEnabled(true);
+    EXPECT_EQ(Camera::main(), first);
+
+    GameObject* side = FindByPath("Side");
+    Destroy(first->gameObject());
+    Frame();
+    EXPECT_EQ(Camera::main(), nullptr);
+    side->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), side->GetComponent<Camera>());
+}
+
+TEST_F(CameraTest, VisibleOnceOnEntryInvisibleOnceOnLeavingAsTheCameraMoves) {
+    Load(std::string(kCamera) + "," + Box("Near", "[0, 0, 0]") + "," + Box("Behind", "[0, 0, -40]"));
+    // The first frame in view raises Visible once; what was never seen raises nothing.
+    ExpectCounts("Near", 1, 0);
+    ExpectCounts("Behind", 0, 0);
+    auto* renderer = FindByPath("Near")->GetComponent<MeshRenderer>();
+    EXPECT_TRUE(renderer->isVisible());
+    Frame(5);
+    ExpectCounts("Near", 1, 0);
+
+    Transform& cam = Camera::main()->transform();
+    cam.localPosition = {500, 10, -10};
+    Frame(3);
+    ExpectCounts("Near", 1, 1);
+    EXPECT_FALSE(renderer->isVisible());
+
+    // Turned round, the camera now sees the box that was behind it.
+    cam.localPosition = {0, 10, -10};
+    cam.SetLocalEulerAngles({45, 180, 0});
+    Frame(3);
+    ExpectCounts("Near", 1, 1);
+    ExpectCounts("Behind", 1, 0);
+    cam.SetLocalEulerAngles({45, 0, 0});
+    Frame(3);
+    ExpectCounts("Near", 2, 1);
+    ExpectCounts("Behind", 1, 1);
+}
+
+TEST_F(CameraTest, BoxesAtTheEdgeOfTheViewCountByTheirSize) {
+    // The portrait view is 9.2 wide at the origin's depth. The edge box's centre is outside the
+    // left edge but its side reaches in; the other box is wholly out.
+    Load(std::string(kCamera) + "," + Box("Edge", "[-4.8, 0, 0]") + "," + Box("Out", "[-6, 0, 0]"));
+    ExpectCounts("Edge", 1, 0);
+    ExpectCounts("Out", 0, 0);
+    // Scaled up, the far box reaches into the view too.
+    FindByPath("Out")->transform().localScale = glm::vec3(4.0f);
+    Frame();
+    ExpectCounts("Out", 1, 0);
+}
+
+TEST_F(CameraTest, DisablingOrDeactivatingAVisibleRendererRaisesInvisibleOnce) {
+    Load(std::string(kCamera) + "," + Box("A", "[0, 0, 0]") + "," + Box("B", "[2, 0, 0]"));
+    auto* a = FindByPath("A")->GetComponent<MeshRenderer>();
+    GameObject* b = FindByPath("B");
+    a->SetEnabled(false);
+    b->SetActive(false);
+    Frame(3);
+    ExpectCounts("A", 1, 1);
+    // The inactive object still hears it, so its behaviours know they are unseen.
+    EXPECT_EQ(b->GetComponent<SeenProbe>()->invisible, 1);
+    EXPECT_EQ(b->GetComponent<SeenProbe>()->visible, 1);
+    EXPECT_FALSE(a->isVisible());
+
+    a->SetEnabled(true);
+    b->SetActive(true);
+    Frame(3);
+    ExpectCounts("A", 2, 1);
+    ExpectCounts("B", 2, 1);
+}
+
+TEST_F(CameraTest, AnObjectWithSeveralRenderersIsVisibleWhileAnyIs) {
+    Load(std::string(kCamera) + "," +
+         Box("Label", "[0, 0, 0]", R"(, {"type": "TextMesh", "text": "Mowzilla", "characterSize": 0.5})"));
+    GameObject* go = FindByPath("Label");
+    auto* mesh = go->GetComponent<MeshRenderer>();
+    auto* text = go->GetComponent<TextMesh>();
+    ExpectCounts("Label", 1, 0);
+    mesh->SetEnabled(false);
+    Frame(2);
+    ExpectCounts("Label", 1, 0);
+    EXPECT_TRUE(text->isVisible());
+    text->SetEnabled(false);
+    Frame(2);
+    ExpectCounts("Label", 1, 1);
+    mesh->SetEnabled(true);
+    Frame(2);
+    ExpectCounts("Label", 2, 1);
+    // Removing the last seen renderer counts as leaving the view.
+    Destroy(mesh);
+    Frame(2);
+    ExpectCounts("Label", 2, 2);
+}
+
+TEST_F(CameraTest, WithoutACameraNothingIsVisible) {
+    Load(Box("Lonely", "[0, 0, 0]"));
+    Frame(3);
+    ExpectCounts("Lonely", 0, 0);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(CameraTest, FollowCameraKeepsItsOffsetFromThePlayer) {
+    Load(R"({"name": "Main Camera", "tag": "MainCamera", "rotation": [50, 0, 0],
+             "components": [{"type": "Camera"}, {"type": "CameraFollow", "offset": [0, 12, -8]}]},
+            {"name": "Mower", "tag": "Player", "position": [5, 0, 5]})");
+    Transform& cam = Camera::main()->transform();
+    Transform& mower = FindByPath("Mower")->transform();
+    EXPECT_NEAR(glm::distance(cam.position(), glm::vec3(5, 12, -3)), 0.0f, 1e-5f);
+    mower.localPosition = {-20, 0, 40};
+    Frame();
+    EXPECT_NEAR(glm::distance(cam.position(), glm::vec3(-20, 12, 32)), 0.0f, 1e-5f);
+    EXPECT_NEAR(cam.eulerAngles().x, 50.0f, 1e-3f) << "the rotation set in the scene stays";
+
+    // Smoothed, it closes in on the goal without passing it.
+    auto* follow = Camera::main()->GetComponent<CameraFollow>();
+    follow->smoothTime = 0.3f;
+    mower.localPosition = {0, 0, 40};
+    float last = glm::distance(cam.position(), glm::vec3(0, 12, 32));
+    for (int i = 0; i < 120; ++i) {
+        Frame();
+        float d = glm::distance(cam.position(), glm::vec3(0, 12, 32));
+        EXPECT_LE(d, last + 1e-5f);
+        EXPECT_LE(cam.position().x, 1e-4f) << "no overshoot past the goal";
+        last = d;
+    }
+    EXPECT_LT(last, 0.01f);
+}
+
+TEST_F(CameraTest, FollowFindsAPlayerCreatedLater) {
+    Load(R"({"name": "Main Camera", "tag": "MainCamera",
+             "components": [{"type": "Camera"}, {"type": "CameraFollow", "offset": [0, 10, -10]}]})");
+    Frame(2);
+    GameObject* mower = CreateGameObject("Mower");
+    mower->SetTag("Player");
+    mower->transform().localPosition = {7, 0, 7};
+    Frame(40);  // the tag search runs twice a second
+    EXPECT_NEAR(glm::distance(Camera::main()->transform().position(), glm::vec3(7, 10, -3)), 0.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace mower
