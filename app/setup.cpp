@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "sdk/EventJournal.h"
 
 namespace mower {
 
@@ -48,6 +49,7 @@ void SetUpHeadless(const Options& options) {
         fs::create_directories(options.dataDir, ec);
         Application::SetPersistentDataPath(options.dataDir);
         Prefs::Install(MakeSqlitePrefs((fs::path(options.dataDir) / "settings.db").string()));
+        EventJournal::SetFolder(options.dataDir);
     } else {
         Application::SetPersistentDataPath(DataDir(options));
         Prefs::Install(MakeMemoryPrefs());

@@ -13,6 +13,7 @@
 #include "platform/http.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "sdk/EventJournal.h"
 
 namespace mower {
 
@@ -30,6 +31,7 @@ int RunWindow(const Options& options) {
     fs::create_directories(data, ec);
     Application::SetPersistentDataPath(data);
     Prefs::Install(MakeSqlitePrefs((fs::path(data) / "settings.db").string()));
+    EventJournal::SetFolder(data);
     Audio::Install(MakeOpenALAudio());
     Http::Install(MakeCurlHttp());
 

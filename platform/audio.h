@@ -53,3 +53,60 @@ public:
 };
 
 }  // namespace mower
+
+// ---------------------------------------------------------------------------------------------
+// The AudioSource component: one voice of the process-wide device per source, created when the
+// source is first enabled and destroyed with it. Clips are sound resources by name
+// ("sounds/effect_0.ogg"), loaded once and shared. Settings written straight to the fields
+// (mute, pitch, volume, loop) reach the device at the end of the frame; the setters apply at
+// once. `isPlaying` is refreshed from the device every frame (and by Play/Stop), so it turns
+// false when a clip has played out. Disabling the source stops it.
+
+#include "platform/component.h"
+
+namespace mower {
+
+class AudioSource : public Component {
+    MOWER_COMPONENT(AudioSource, Component)
+public:
+    std::string clip;         // sound resource name; "" = none
+    bool playOnAwake = true;  // start the clip whenever the source is enabled
+    bool loop = false;
+    bool mute = false;        // a muted source keeps playing silently
+    float pitch = 1.0f;       // playback-rate factor
+    float volume = 1.0f;      // linear gain 0..1
+    bool stream = false;      // decode while playing (long music tracks)
+    bool isPlaying = false;   // read-only: the device's state, refreshed every frame
+    static void Reflect(TypeBuilder<AudioSource>& t);
+
+    // Sets the clip by resource name (stops what was playing, as a device source does).
+    void SetClip(const std::string& name);
+    void Play();  // from the start
+    void Stop();
+    void SetMute(bool value);
+    void SetPitch(float value);
+    void SetVolume(float value);
+    void SetLoop(bool value);
+    // The device's own answer, for callers that cannot wait for the frame's refresh.
+    bool IsPlayingNow() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Pushes field changes to the device and refreshes isPlaying (the engine calls this each frame).
+    void Sync();
+
+private:
+    bool EnsureVoice();
+    void LoadClipIfChanged();
+    AudioVoiceId voice_ = 0;
+    AudioClipId loadedClip_ = 0;
+    std::string loadedName_;
+    bool loadedStream_ = false;
+    // What the device was last told, so field writes can be found and applied.
+    bool appliedLoop_ = false, appliedMute_ = false;
+    float appliedPitch_ = 1.0f, appliedVolume_ = 1.0f;
+};
+
+}  // namespace mower

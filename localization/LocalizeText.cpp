@@ -1,0 +1,27 @@
+// A label's text from the dictionary.
+#include "localization/LocalizeText.h"
+
+#include "localization/Localizator.h"
+#include "platform/render.h"
+#include "platform/text_case.h"
+#include "platform/ui.h"
+
+namespace mower {
+
+MOWER_REGISTER(LocalizeText)
+
+void LocalizeText::Reflect(TypeBuilder<LocalizeText>& t) {
+    t.Field("key", &LocalizeText::key)
+        .Field("upperCase", &LocalizeText::upperCase)
+        .Method("UpdateText", &LocalizeText::UpdateText);
+}
+
+void LocalizeText::UpdateText() {
+    if (key.empty()) return;
+    std::string value = Localizator::GetTextValue(key);
+    if (upperCase) value = ToUpperUtf8(value);
+    if (Text* label = GetComponent<Text>()) label->text = value;
+    if (TextMesh* mesh = GetComponent<TextMesh>()) mesh->text = value;
+}
+
+}  // namespace mower

@@ -1,0 +1,67 @@
+// The profile load and the template reload of the chosen model.
+#include "progression/Var.h"
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+
+namespace mower {
+
+MOWER_REGISTER(Var)
+
+void Var::Reflect(TypeBuilder<Var>& t) {
+    t.Static("counterGame", &counterGame.value)
+        .Static("counterSession", &counterSession.value)
+        .Static("activeRank", &activeRank.value)
+        .Static("actSkin", &actSkin.value)
+        .Static("actModel", &actModel.value)
+        .Static("playerName", &playerName.value)
+        .Static("hasNewCar", &hasNewCar.value)
+        .Static("tutorial", &tutorial.value)
+        .Static("KillerName", &KillerName)
+        .Static("goPlayer", &goPlayer)
+        .Static("PlusLVL", &PlusLVL)
+        .Static("coeffABtest", &coeffABtest)
+        .Static("newPlayer", &newPlayer);
+}
+
+std::string Var::PlayerTemplateName(int model) {
+    return std::string(kProject) + "/Prefabs/varPlayer/Player_type" + std::to_string(model);
+}
+
+std::string Var::PrefabManagerName() {
+    return std::string(kProject) + "/ScriptableObjects/PrefabManager";
+}
+
+void Var::ReloadPlayerTemplate(int model) {
+    std::string name = PlayerTemplateName(model);
+    goPlayer = Resources::LoadTemplate(name);  // a missing one is a log line and an empty ref
+    goPlayer.name = name;
+}
+
+void Var::Load() {
+    playerName.Load("Player_1");
+    counterSession.Load();
+    counterGame.Load();
+    activeRank.Load();
+    hasNewCar.Load();
+    tutorial.Load();
+    actModel.Load();
+    actSkin.Load();
+
+    // The cohort is fixed at the first run of this version: fresh players are 1, players who
+    // had already finished matches are 0, and nothing else ever writes the key.
+    if (!Prefs::HasKey("newPlayer")) {
+        if (counterGame == 0)
+            Prefs::SetInt("newPlayer", 1);
+        else if (counterGame > 0)
+            Prefs::SetInt("newPlayer", 0);
+    }
+    newPlayer = Prefs::GetInt("newPlayer", 0);
+
+    coeffABtest = 1.0f;
+    ReloadPlayerTemplate(actModel);
+    MainPrefabs = PrefabManager::Load(PrefabManagerName());
+}
+
+}  // namespace mower
