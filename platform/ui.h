@@ -194,6 +194,8 @@ public:
     static Selectable* Tap(glm::vec2 screenPixels);
     // The front-most raycast-target graphic at a screen point.
     static Graphic* HitTest(glm::vec2 screenPixels);
+    // Whether a screen point lies on a pressable widget (the joystick leaves such fingers alone).
+    static bool IsOverWidget(glm::vec2 screenPixels);
     // Screen centre of a UI object's rectangle (what `click PATH` taps).
     static bool ScreenCenterOf(GameObject* go, glm::vec2& out);
     // The focused text field, if any; keyboard text goes there.

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace mower {
 
@@ -20,6 +21,12 @@ private:
     void Move(int id, glm::vec2 screen);
     void Up(int id, glm::vec2 screen);
     glm::vec2 FromWindow(int x, int y) const;
+    int FingerSlot(SDL_FingerID id);
+    void ReleaseSlot(SDL_FingerID id);
+
+    static constexpr int kMouseFinger = 0;
+    static constexpr SDL_FingerID kFree = -1;
+    std::vector<SDL_FingerID> fingers_;
     glm::vec2 FromFinger(float x, float y) const;
 
     bool textInputOn_ = false;

@@ -12,6 +12,7 @@
 #include "platform/gameobject.h"
 #include "platform/input.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace mower {
 
@@ -70,7 +71,8 @@ void Joystick::ReadFinger() {
         finger_ = kNone;
         // A new hold: the first finger that is down, else the mouse.
         for (const Touch& t : state.touches)
-            if (Down(t)) {
+            // A finger that went down on a button belongs to the button, not the stick.
+            if (Down(t) && !UI::IsOverWidget(t.startPosition)) {
                 // The ring is centred where the finger went down, even if it moved in that frame.
                 finger_ = t.fingerId;
                 start_ = t.startPosition;
@@ -78,7 +80,7 @@ void Joystick::ReadFinger() {
                 held = true;
                 break;
             }
-        if (!held && state.mouseHeld[0]) {
+        if (!held && state.mouseHeld[0] && !UI::IsOverWidget(state.mouse)) {
             finger_ = kMouse;
             start_ = at = state.mouse;
             held = true;

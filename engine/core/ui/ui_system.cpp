@@ -5,6 +5,7 @@
 #include "engine/core/system.h"
 #include "engine/core/world.h"
 #include "platform/gameobject.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
@@ -39,6 +40,13 @@ public:
     }
 
     int Order() const override { return 100; }  // after tweens and game code moved things
+
+    // A finger lifted close to where it went down is a tap on the UI.
+    void Update() override {
+        const float slop = 40.0f * float(Screen::height()) / 1920.0f;
+        for (const Touch& t : Input::touches())
+            if (t.phase == TouchPhase::Ended && glm::distance(t.position, t.startPosition) <= slop) UI::Tap(t.position);
+    }
 
     void LateUpdate() override {
         for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());
@@ -139,6 +147,11 @@ bool UI::ScreenCenterOf(GameObject* go, glm::vec2& out) {
     glm::vec3 ui = canvas->transform().InverseTransformPoint(canvas->transform().TransformPoint(glm::vec3(centre, 0)));
     out = canvas->CanvasToScreen({ui.x, ui.y});
     return true;
+}
+
+bool UI::IsOverWidget(glm::vec2 screen) {
+    Graphic* hit = HitTest(screen);
+    return hit && SelectableOf(hit->gameObject());
 }
 
 InputField* UI::Focused() { return UiSystem::Get().focus.Get(); }
