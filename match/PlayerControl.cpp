@@ -1,0 +1,501 @@
+// The player's mower. Set-up runs at creation, because the match controller creates the mower
+// and then counts the spawn points left for the bots: the mower must have taken its own by then.
+#include "match/PlayerControl.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "field/RegionGenerator.h"
+#include "frontend/DontDestroy.h"
+#include "match/ContentPool.h"
+#include "match/GameMain.h"
+#include "match/LeaderBoard.h"
+#include "platform/gameobject.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "progression/Var.h"
+
+namespace mower {
+
+MOWER_REGISTER(PlayerControl)
+
+void PlayerControl::Reflect(TypeBuilder<PlayerControl>& t) {
+    t.Static("Instance", &PlayerControl::Instance)
+        .Field("scoreLevel", &PlayerControl::scoreLevel)
+        .Field("namePlayer", &PlayerControl::namePlayer)
+        .Field("actLVL", &PlayerControl::actLVL)
+        .Field("progressLvL", &PlayerControl::progressLvL)
+        .Field("imgJoystick", &PlayerControl::imgJoystick)
+        .Field("joystick", &PlayerControl::joystick)
+        .Field("soundPlayer", &PlayerControl::soundPlayer)
+        .Field("_transform", &PlayerControl::_transform)
+        .Field("scoreAddEnemyCount", &PlayerControl::scoreAddEnemyCount)
+        .Field("scoreLevelCount", &PlayerControl::scoreLevelCount)
+        .Field("scoreAddCount", &PlayerControl::scoreAddCount)
+        .Field("cameraField", &PlayerControl::cameraField)
+        .Field("scaleNum", &PlayerControl::scaleNum)
+        .Field("hCollider", &PlayerControl::hCollider)
+        .Field("radCollider", &PlayerControl::radCollider)
+        .Field("yCollider", &PlayerControl::yCollider)
+        .Field("_score", &PlayerControl::_score)
+        .Field("_scoreCounter", &PlayerControl::_scoreCounter)
+        .Field("veclity", &PlayerControl::veclity)
+        .Field("_cameraChangeDO", &PlayerControl::_cameraChangeDO)
+        .Field("_expOn", &PlayerControl::_expOn)
+        .Field("_speedOn", &PlayerControl::_speedOn)
+        .Field("_camera", &PlayerControl::_camera)
+        .Field("_model", &PlayerControl::_model)
+        .Field("_trTrail", &PlayerControl::_trTrail)
+        .Field("_trail", &PlayerControl::_trail)
+        .Field("_grass", &PlayerControl::_grass)
+        .Field("_lvlUp", &PlayerControl::_lvlUp)
+        .Field("_boom", &PlayerControl::_boom)
+        .Field("_onOffColl", &PlayerControl::_onOffColl)
+        .Field("RendererDetail", &PlayerControl::RendererDetail)
+        .Field("SkinType", &PlayerControl::SkinType)
+        .Field("TrailType", &PlayerControl::TrailType)
+        .Field("widthTrail", &PlayerControl::widthTrail)
+        .Field("CutRegion", &PlayerControl::CutRegion)
+        .Field("inputRadius", &PlayerControl::inputRadius)
+        .Field("oldPlace", &PlayerControl::oldPlace)
+        .Field("isUpScore", &PlayerControl::isUpScore)
+        .Field("newPos", &PlayerControl::newPos)
+        .Field("newTrail", &PlayerControl::newTrail)
+        .Field("newScale", &PlayerControl::newScale)
+        .Method("AddBonusExp", &PlayerControl::AddBonusExp)
+        .Method("AddSpeedBoost", &PlayerControl::AddSpeedBoost)
+        .Method("scoreAdd", static_cast<void (PlayerControl::*)(int)>(&PlayerControl::scoreAdd));
+}
+
+namespace {
+
+// The entry of a growth table; a short table gives its last entry (0 when empty) and a log line,
+// since reading past the end would be a crash, not a game rule.
+template <class T>
+T TableAt(const std::vector<T>& table, int index, const char* name) {
+    if (index >= 0 && index < static_cast<int>(table.size())) return table[static_cast<std::size_t>(index)];
+    Log::Error(std::string("PlayerControl: ") + name + " has no entry " + std::to_string(index) +
+               (table.empty() ? "; using 0" : "; using its last"));
+    if (table.empty()) return T{};
+    return index < 0 ? table.front() : table.back();
+}
+
+// The engine's smooth approach to a target (a critically damped spring), as cameras use it.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    if (dt <= 0.0f) return current;
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * decay;
+    float result = target + (change + temp) * decay;
+    // Never overshoot the target.
+    if ((target - current > 0.0f) == (result > target)) {
+        result = target;
+        velocity = 0.0f;
+    }
+    return result;
+}
+
+void PlayEffect(const Ref<ParticleSystem>& effect) {
+    if (ParticleSystem* p = effect.Get()) p->Play();
+}
+
+bool EffectPlaying(const std::vector<Ref<ParticleSystem>>& effects, std::size_t i) {
+    return i < effects.size() && effects[i] && effects[i]->isPlaying();
+}
+
+}  // namespace
+
+std::string PlayerControl::PlusText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string text(1, '+');  // appended, not "+" + ...: GCC 12 warns falsely on that form
+    text += ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+    return text;
+}
+
+bool PlayerControl::SoundsMuted() {
+    if (DontDestroy* audio = DontDestroy::Instance.Get())
+        if (AudioSource* click = audio->_click.Get()) return click->mute;
+    // No audio object (a bare test scene): the stored switch says the same thing.
+    return Prefs::GetInt("sounds", 1) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void PlayerControl::Awake() {
+    cashAll();
+}
+
+void PlayerControl::cashAll() {
+    RegisterInstance(this);
+
+    GameObject* root = gameObject();
+    _transform = root;
+    _camera = Camera::main();
+    soundPlayer = GetComponent<AudioSource>();
+    if (Camera* cam = _camera.Get())
+        if (GameObject* onOff = cam->gameObject()->Find("OnOffMesh"))
+            _onOffColl = onOff->GetComponent<CapsuleCollider>();
+    _model = root->child(0);
+    if (GameObject* model = _model.Get()) modelBaseY_ = model->transform().localPosition.y;
+
+    GameMain* main = GameMain::Instance.Get();
+    if (main) {
+        scoreAddCount = main->scoreAddCount;
+        scoreAddEnemyCount = main->scoreAddEnemyCount;
+        scoreLevelCount = main->scoreLevelCount;
+        cameraField = main->cameraField;
+        scaleNum = main->scaleNum;
+
+        if (main->ePoints.empty()) {
+            Log::Error("PlayerControl: no spawn point left for the player's mower");
+        } else {
+            const int a = Random::Range(0, static_cast<int>(main->ePoints.size()) - 1);
+            const auto slot = static_cast<std::size_t>(a);
+            if (GameObject* point = main->ePoints[slot].Get())
+                root->transform().SetPosition(point->transform().position());
+            main->ePoints.erase(main->ePoints.begin() + a);
+            if (slot < main->trails.size()) {
+                _trail = main->trails[slot];
+                if (TrailRenderer* trail = _trail.Get()) {
+                    _trTrail = trail->gameObject();
+                    trail->material = TableAt(TrailType, Var::actSkin, "TrailType");
+                    trail->startWidth = widthTrail;
+                    const glm::vec3 at = root->transform().position();
+                    trail->transform().SetPosition({at.x, trail->transform().position().y, at.z});
+                    trail->Clear();  // no ribbon from where the trail stood to the spawn point
+                }
+                main->trails.erase(main->trails.begin() + a);
+            } else {
+                Log::Error("PlayerControl: spawn point " + std::to_string(a) + " has no trail");
+            }
+        }
+
+        if (GameObject* ui = main->GameUI.Get()) {
+            if (GameObject* name = ui->Find("PlayerProgressLVL/background/name"))
+                namePlayer = name->GetComponent<Text>();
+            if (GameObject* lvl = ui->Find("PlayerProgressLVL/background/lvl"))
+                actLVL = lvl->GetComponent<Text>();
+            if (GameObject* bar = ui->Find("PlayerProgressLVL/background/Slider"))
+                progressLvL = bar->GetComponent<Slider>();
+        }
+        if (Text* label = namePlayer.Get()) {
+            label->text = Var::playerName.get();
+            if (!main->colorList.empty()) label->color = main->colorList[0];
+        } else {
+            Log::Error("PlayerControl: no name label at GameUI/PlayerProgressLVL/background/name");
+        }
+
+        if (GameObject* stick = FindWithTag("Controller")) {
+            imgJoystick = stick->GetComponent<Image>();
+            joystick = stick->GetComponent<Joystick>();
+        } else {
+            Log::Error("PlayerControl: no joystick tagged Controller");
+        }
+
+        RefreshProgress();
+        if (LeaderBoard* board = LeaderBoard::Instance.Get())
+            board->addPlayer(Var::playerName, main->colorList.empty() ? Color{} : main->colorList[0]);
+    }
+
+    if (!SoundsMuted())
+        if (AudioSource* engine = soundPlayer.Get()) engine->Play();
+
+    // Only a match consumes the level-up start; a preview in the menus leaves it for the match.
+    if (main && Var::PlusLVL) {
+        Var::PlusLVL = false;
+        _score = TableAt(scoreLevelCount, scoreLevel, "scoreLevelCount");
+        scoreAdd(0);
+    }
+}
+
+void PlayerControl::OnEnable() {
+    ApplySkin();
+    modelAnim();
+}
+
+void PlayerControl::Start() {
+    modelAnim();
+    StartCoroutine(CheckCut());
+}
+
+void PlayerControl::ApplySkin() {
+    if (SkinType.empty()) return;
+    const Material skin = TableAt(SkinType, Var::actSkin, "SkinType");
+    for (const Ref<MeshRenderer>& part : RendererDetail)
+        if (MeshRenderer* r = part.Get()) r->SetMaterial(skin);
+}
+
+void PlayerControl::modelAnim() {
+    GameObject* model = _model.Get();
+    if (!model) return;
+    Tweens::Kill(model);
+    model->transform().localPosition.y = modelBaseY_;
+    Tween::LocalMoveY(model, modelBaseY_ + 0.02f, 0.01f).SetLoops(-1, LoopType::Yoyo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cutting and scoring
+
+Coroutine PlayerControl::CheckCut() {
+    for (;;) {
+        const glm::vec3 at = transform().position();
+        if (enabled() && Input::touchCount() > 0 && glm::distance(at, oldPlace) > 1.0f) {
+            // Each region overwrites the flag: the last region of the list decides.
+            for (std::size_t i = 0; i < CutRegion.size(); ++i)
+                if (RegionGenerator* region = CutRegion[i].Get())
+                    isUpScore = region->Cut(at, inputRadius, true);
+        }
+        if (isUpScore) {
+            isUpScore = false;
+            scoreAdd(0);
+        }
+        co_await WaitForSecondsRealtime{0.025f};
+    }
+}
+
+void PlayerControl::scoreAdd(int objLevel) {
+    const float v = TableAt(scoreAddCount, objLevel, "scoreAddCount");
+    _score += static_cast<int>(v);  // truncated toward zero: a 2.5 gains 2
+    if (v == 1.0f) ++_scoreCounter;
+    const int n = scoreLevel * 10 + 10;
+    if (_scoreCounter % n == 0 || v > 1.0f) StartCoroutine(waitScoreAddText(objLevel));
+    scoreAddPlay();
+
+    GameMain* main = GameMain::Instance.Get();
+    if (objLevel != 0)
+        PlayEffect(_grass.size() > 1 ? _grass[1] : Ref<ParticleSystem>());
+    else if (main && main->NightTree)
+        PlayEffect(_grass.size() > 2 ? _grass[2] : Ref<ParticleSystem>());
+    else
+        PlayEffect(_grass.empty() ? Ref<ParticleSystem>() : _grass[0]);
+}
+
+void PlayerControl::scoreAddEnemy(int scoreLevelEnemy) {
+    _score += TableAt(scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount");
+    StartCoroutine(waitScoreAddEnemyText(scoreLevelEnemy));
+    scoreAddPlay();
+}
+
+void PlayerControl::scoreAddPlay() {
+    if (LeaderBoard* board = LeaderBoard::Instance.Get())
+        board->addScore(Var::playerName, static_cast<float>(_score));
+    const int last = static_cast<int>(scoreLevelCount.size()) - 1;
+    // One level per call; at the top level there is nothing left to grow into.
+    if (scoreLevel < last && TableAt(scoreLevelCount, scoreLevel, "scoreLevelCount") < _score) LevelUp();
+    RefreshProgress();
+}
+
+void PlayerControl::RefreshProgress() {
+    Slider* bar = progressLvL.Get();
+    if (!bar || scoreLevelCount.empty()) return;
+    if (scoreLevel <= 0) {
+        bar->maxValue = static_cast<float>(TableAt(scoreLevelCount, 0, "scoreLevelCount"));
+        bar->value = static_cast<float>(_score);
+    } else {
+        const int below = TableAt(scoreLevelCount, scoreLevel - 1, "scoreLevelCount");
+        bar->maxValue = static_cast<float>(TableAt(scoreLevelCount, scoreLevel, "scoreLevelCount") - below);
+        bar->value = static_cast<float>(_score - below);
+    }
+}
+
+GameObject* PlayerControl::TakeScorePopup(const std::string& text) {
+    ContentPool* pool = ContentPool::Instance.Get();
+    GameMain* main = GameMain::Instance.Get();
+    GameObject* popup = pool ? pool->GetScoreAddObj(main ? main->GameUI.Get() : nullptr) : nullptr;
+    if (!popup) return nullptr;
+    if (Text* label = popup->GetComponentInChildren<Text>(true))
+        label->text = text;
+    else if (TextMesh* mesh = popup->GetComponentInChildren<TextMesh>(true))
+        mesh->text = text;
+    return popup;
+}
+
+void PlayerControl::ReturnScorePopup(const Ref<GameObject>& popup) {
+    if (ContentPool* pool = ContentPool::Instance.Get())
+        if (GameObject* obj = popup.Get()) pool->SetFreeScoreObj(obj);
+}
+
+Coroutine PlayerControl::waitScoreAddText(int objLevel) {
+    // Grouped one-point scores show the group's size; anything else shows its own worth.
+    const int n = scoreLevel * 10 + 10;
+    const std::string text = _scoreCounter % n == 0
+                                 ? PlusText(static_cast<float>(n))
+                                 : PlusText(TableAt(scoreAddCount, objLevel, "scoreAddCount"));
+    const Ref<GameObject> popup = TakeScorePopup(text);
+    co_await WaitForSeconds{2.0f};
+    ReturnScorePopup(popup);
+}
+
+Coroutine PlayerControl::waitScoreAddEnemyText(int scoreLevelEnemy) {
+    const int worth = TableAt(scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount");
+    const Ref<GameObject> popup = TakeScorePopup(PlusText(static_cast<float>(worth)));
+    co_await WaitForSeconds{2.0f};
+    ReturnScorePopup(popup);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Growth
+
+void PlayerControl::LevelUp() {
+    _cameraChangeDO = true;
+    inputRadius = (TableAt(scaleNum, scoreLevel, "scaleNum") + 2.0f) * 0.25f;  // from the level before
+    PlayEffect(_lvlUp);
+    if (Joystick* stick = joystick.Get()) stick->moveSpeed += 0.15f;
+    ++scoreLevel;
+    if (Text* label = actLVL.Get()) label->text = std::to_string(scoreLevel + 1);
+    const float s = TableAt(scaleNum, scoreLevel, "scaleNum");
+    newScale = glm::vec3(s, s, s);
+    if (GameObject* root = _transform.Get()) Tween::Scale(root, newScale, 0.6f);
+    const int levels = static_cast<int>(scoreLevelCount.size());
+    if (scoreLevel >= levels) scoreLevel = std::max(levels - 1, 0);
+
+    if (CapsuleCollider* capsule = _onOffColl.Get()) {
+        capsule->SetRadius(TableAt(radCollider, scoreLevel, "radCollider"));
+        capsule->SetCenter({0.0f, TableAt(yCollider, scoreLevel, "yCollider"), 0.0f});
+        capsule->SetHeight(static_cast<float>(TableAt(hCollider, scoreLevel, "hCollider")));
+    }
+
+    // The draws only happen when the level-2-or-more branch is reached, as the rule reads.
+    const int games = Var::counterGame;
+    if (!_expOn &&
+        ((scoreLevel == 1 && games == 0) || (scoreLevel >= 2 && Random::Range(1, 7) < scoreLevel))) {
+        _expOn = true;
+        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostExp : TemplateRef{}, "BoostExp");
+    }
+    if (!_speedOn &&
+        ((scoreLevel == 3 && games == 0) || (scoreLevel >= 2 && Random::Range(3, 9) < scoreLevel))) {
+        _speedOn = true;
+        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostSpeed : TemplateRef{}, "BoostSpeed");
+    }
+
+    if (TrailRenderer* trail = _trail.Get()) trail->startWidth += 0.5f;
+}
+
+void PlayerControl::PlacePickup(const TemplateRef& pickup, const char* what) {
+    const glm::vec3 at = transform().position();
+    const int d1 = Random::Range(-2, 2);
+    const int d2 = Random::Range(-2, 2);
+    const glm::vec3 place{std::clamp(at.x + static_cast<float>(d1) + 3.0f, 3.0f, 80.0f), 0.5f,
+                          std::clamp(at.z + static_cast<float>(d2) + 3.0f, 3.0f, 70.0f)};
+    if (!pickup) {
+        Log::Error(std::string("PlayerControl: no ") + what + " template in the catalogue");
+        return;
+    }
+    Instantiate(pickup, place, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void PlayerControl::AddBonusExp() {
+    _score += TableAt(scoreAddEnemyCount, 2, "scoreAddEnemyCount");
+    StartCoroutine(waitScoreAddEnemyText(2));
+}
+
+void PlayerControl::AddSpeedBoost() {
+    StartCoroutine(speedBoost());
+}
+
+Coroutine PlayerControl::speedBoost() {
+    if (Joystick* stick = joystick.Get()) stick->moveSpeed += 0.4f;
+    co_await WaitForSecondsRealtime{5.0f};
+    if (Joystick* stick = joystick.Get()) stick->moveSpeed -= 0.4f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames, steps and contacts
+
+void PlayerControl::Update() {
+    if (!GameMain::Instance) return;
+    if (_cameraChangeDO) {
+        if (Camera* cam = _camera.Get()) {
+            const float target = TableAt(cameraField, scoreLevel, "cameraField");
+            cam->fieldOfView = SmoothDamp(cam->fieldOfView, target, veclity, 1.0f, Time::deltaTime());
+            if (std::abs(cam->fieldOfView - target) < 0.1f) _cameraChangeDO = false;
+        } else {
+            _cameraChangeDO = false;
+        }
+    }
+    EngineSound();
+}
+
+void PlayerControl::EngineSound() {
+    GameMain* main = GameMain::Instance.Get();
+    AudioSource* engine = soundPlayer.Get();
+    if (!main || !engine) return;
+    const bool muted = SoundsMuted();
+    if (main->gameOverDO) {
+        if (muted) engine->Stop();
+        return;
+    }
+    if (muted) return;
+    // The night grass spray does not count as cutting.
+    const bool cutting = EffectPlaying(_grass, 0) || EffectPlaying(_grass, 1);
+    const std::size_t want = cutting ? 1 : 0;
+    if (want >= main->carSound.size()) return;
+    const std::string& clip = main->carSound[want];
+    if (engine->clip != clip) {
+        engine->SetClip(clip);
+        engine->Play();
+    }
+}
+
+void PlayerControl::FixedUpdate() {
+    if (!GameMain::Instance) return;
+    Transform& t = transform();
+    const glm::vec3 at = t.position();
+    newPos = {at.x, 0.0f, at.z};
+    t.SetPosition(newPos);
+    if (TrailRenderer* trail = _trail.Get()) {
+        newTrail = {at.x, trail->transform().position().y, at.z};
+        trail->transform().SetPosition(newTrail);
+    }
+}
+
+void PlayerControl::OnTriggerEnter(Collider* other) {
+    GameMain* main = GameMain::Instance.Get();
+    if (!main || main->gameOverDO || !other || !other->CompareTag("enemy")) return;
+    // waiting for Enemy: Enemy* bot = the Enemy on other's object or a parent;
+    //   ContactEnemy(bot->gameObject(), bot->scoreLevel, bot->enemyName, [bot] { bot->DeadEnemy(); });
+}
+
+void PlayerControl::ContactEnemy(GameObject* bot, int botLevel, const std::string& botName,
+                                 const std::function<void()>& deadEnemy) {
+    GameMain* main = GameMain::Instance.Get();
+    if (!main || main->gameOverDO || !bot) return;
+    if (botLevel < scoreLevel) {
+        main->PlaySound(2);
+        main->AddKill();
+        scoreAddEnemy(botLevel);
+        if (ParticleSystem* boom = _boom.Get()) {
+            const glm::vec3 at = bot->transform().position();
+            boom->transform().SetPosition({at.x, boom->transform().position().y, at.z});
+            boom->Play();
+        }
+        if (deadEnemy) deadEnemy();
+    } else if (botLevel > scoreLevel) {
+        if (GameObject* model = _model.Get()) Tweens::Kill(model);
+        // The skull stands where the mower was, as big as it was.
+        if (ContentPool* pool = ContentPool::Instance.Get())
+            if (GameObject* skull = pool->GetSkullAddObj(gameObject())) {
+                skull->transform().SetPosition(transform().position());
+                skull->transform().localScale = transform().localScale;
+            }
+        gameObject()->SetActive(false);
+        Var::KillerName = botName;
+        main->gameOver();
+        SetEnabled(false);
+    }
+}
+
+}  // namespace mower
