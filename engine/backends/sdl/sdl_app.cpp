@@ -127,7 +127,6 @@ int RunDesktop(const DesktopOptions& options) {
         }
         input.BeginFrame();
         World::Get().Frame(dt);
-        Audio::Device().Update(dt);
         Http::Get().Poll();
 
         int pw = 0, ph = 0;

@@ -20,10 +20,10 @@ namespace mower {
 class DemoSpinner : public Component {
     MOWER_COMPONENT(DemoSpinner, Component)
 public:
-    float orbitRadius = 0.0f;   // world units; 0 stays in place
-    float orbitSpeed = 90.0f;   // degrees per second around the start point
-    float spinSpeed = 0.0f;     // degrees per second about the object's own up axis
-    float replayEvery = 0.0f;   // seconds between particle bursts; 0 never replays
+    float orbitRadius = 0.0f;  // world units; 0 stays in place
+    float orbitSpeed = 90.0f;  // degrees per second around the start point
+    float spinSpeed = 0.0f;    // degrees per second about the object's own up axis
+    float replayEvery = 0.0f;  // seconds between particle bursts; 0 never replays
     static void Reflect(TypeBuilder<DemoSpinner>& t) {
         t.Field("orbitRadius", &DemoSpinner::orbitRadius)
             .Field("orbitSpeed", &DemoSpinner::orbitSpeed)
@@ -67,6 +67,8 @@ private:
 MOWER_REGISTER(DemoSpinner)
 
 // The window build references this so the linker keeps the type (nothing else names it).
-const TypeInfo& DemoSpinnerType() { return DemoSpinner::StaticType(); }
+const TypeInfo& DemoSpinnerType() {
+    return DemoSpinner::StaticType();
+}
 
 }  // namespace mower

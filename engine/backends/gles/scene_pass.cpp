@@ -1,0 +1,325 @@
+// Culling, batching and per-frame geometry of the 3D scene.
+#include "engine/backends/gles/scene_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/backends/gles/image_library.h"
+#include "engine/backends/gles/text_cache.h"
+#include "engine/core/render/frustum.h"
+#include "engine/core/render/render_world.h"
+#include "platform/camera.h"
+#include "platform/gameobject.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+namespace mower {
+
+namespace {
+
+auto StateTuple(const WorldState& s) {
+    return std::make_tuple(s.texture, s.lit, s.cull, s.flipWinding, s.blend, s.texScale.x, s.texScale.y);
+}
+bool StateLess(const WorldState& a, const WorldState& b) {
+    return StateTuple(a) < StateTuple(b);
+}
+
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace
+
+WorldState ScenePass::StateOf(const Material& m, Color& tint) const {
+    WorldState s;
+    tint = m.color;
+    s.texture = images_.Find(m.mainTexture);
+    s.lit = !m.unlit;
+    s.texScale = m.mainTextureScale;
+    if (m.seeThrough) tint.a *= kSeeThroughAlpha;
+    s.blend = m.transparent || m.seeThrough || tint.a < 1.0f;
+    return s;
+}
+
+void ScenePass::Build(DrawList& out, int width, int height) {
+    opaqueMeshes_.clear();
+    transparentMeshes_.clear();
+    opaqueGeometry_.clear();
+    transparentGeometry_.clear();
+    scratch_.clear();
+
+    RenderWorld& world = RenderWorld::Get();
+    Camera* camera = world.MainCamera();
+    if (!camera || width <= 0 || height <= 0) return;
+    out.hasCamera = true;
+    out.clearColor = camera->backgroundColor;
+
+    // The camera's own projection, with the aspect of the framebuffer we draw into.
+    glm::mat4 projection = camera->projectionMatrix();
+    projection[0][0] = projection[1][1] * float(height) / float(width);
+    out.viewProjection = projection * camera->worldToCameraMatrix();
+    const Frustum frustum = Frustum::FromMatrix(out.viewProjection);
+
+    const glm::quat rotation = camera->transform().rotation();
+    view_.camera = camera;
+    view_.position = camera->transform().position();
+    view_.forward = rotation * glm::vec3(0, 0, 1);
+    view_.right = rotation * glm::vec3(1, 0, 0);
+    view_.up = rotation * glm::vec3(0, 1, 0);
+    const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
+    view_.pixelsPerUnitAtOne = float(height) * 0.5f / std::tan(fov * 0.5f);
+
+    if (Light* light = Light::main()) {
+        out.lightDirection = glm::normalize(light->direction());
+        out.lightColor =
+            glm::vec3(light->color.r, light->color.g, light->color.b) * std::max(light->intensity, 0.0f);
+        out.ambient = {light->ambientColor.r, light->ambientColor.g, light->ambientColor.b};
+    } else {
+        out.lightColor = glm::vec3(0.0f);
+        out.ambient = glm::vec3(1.0f);  // no sun: colours as they are
+    }
+
+    for (Renderer* r : world.renderers()) {
+        if (!r->isActiveAndEnabled() || r->PendingDestroy()) continue;
+        const TypeInfo& type = r->typeInfo();
+        if (type.IsA(MeshRenderer::StaticType())) {
+            // Culled inside, where the transform is at hand anyway.
+            auto& mr = static_cast<MeshRenderer&>(*r);
+            auto* filter = mr.GetComponent<MeshFilter>();
+            std::shared_ptr<Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+            if (!mesh || mesh->triangles().empty()) continue;
+            glm::mat4 model = mr.transform().localToWorld();
+            Bounds box = mesh->bounds().Transformed(model);
+            if (!frustum.Intersects(box)) {
+                ++out.culledRenderers;
+                continue;
+            }
+            ++out.visibleRenderers;
+            Color tint;
+            MeshRecord rec;
+            rec.state = StateOf(mr.materials.empty() ? Material{} : mr.materials.front(), tint);
+            rec.state.flipWinding = glm::determinant(glm::mat3(model)) < 0;
+            rec.mesh = std::move(mesh);
+            rec.instance.model = model;
+            glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+            rec.instance.normal0 = normal[0];
+            rec.instance.normal1 = normal[1];
+            rec.instance.normal2 = normal[2];
+            rec.instance.color = PackColor(tint);
+            rec.depth = DepthOf(box.center());
+            (rec.state.blend ? transparentMeshes_ : opaqueMeshes_).push_back(std::move(rec));
+            continue;
+        }
+        if (!frustum.Intersects(r->bounds())) {
+            ++out.culledRenderers;
+            continue;
+        }
+        ++out.visibleRenderers;
+        if (type.IsA(TrailRenderer::StaticType()))
+            AddTrail(static_cast<TrailRenderer&>(*r), out);
+        else if (type.IsA(ParticleSystem::StaticType()))
+            AddParticles(static_cast<ParticleSystem&>(*r), out);
+        else if (type.IsA(TextMesh::StaticType()))
+            AddText(static_cast<TextMesh&>(*r), out);
+    }
+    EmitBatches(out);
+}
+
+void ScenePass::AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend) {
+    auto count = std::uint32_t(scratch_.size()) - firstIndex;
+    if (count == 0) return;
+    (blend ? transparentGeometry_ : opaqueGeometry_).push_back({state, firstIndex, count, depth});
+}
+
+void ScenePass::Quad(DrawList& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                     const glm::vec3& d, glm::vec4 uv, std::uint32_t color) {
+    // a bottom-left, b top-left, c top-right, d bottom-right; uv = (u0, v0 top, u1, v1 bottom).
+    auto base = std::uint32_t(out.worldVertices.size());
+    const glm::vec3 n = -view_.forward;
+    out.worldVertices.push_back({a, n, {uv.x, uv.w}, color});
+    out.worldVertices.push_back({b, n, {uv.x, uv.y}, color});
+    out.worldVertices.push_back({c, n, {uv.z, uv.y}, color});
+    out.worldVertices.push_back({d, n, {uv.z, uv.w}, color});
+    scratch_.insert(scratch_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void ScenePass::AddTrail(TrailRenderer& r, DrawList& out) {
+    const auto& points = r.points();
+    const glm::vec3 head = r.transform().position();
+    const double now = Time::time();
+    std::size_t n = points.size();
+    const bool withHead = n == 0 || glm::distance(points.back().position, head) > 1e-4f;
+    if (withHead) ++n;
+    if (n < 2) return;
+    auto positionAt = [&](std::size_t i) { return i < points.size() ? points[i].position : head; };
+    auto ageAt = [&](std::size_t i) { return i < points.size() ? float(now - points[i].laidAt) : 0.0f; };
+
+    Color tint;
+    WorldState state = StateOf(r.material, tint);
+    state.lit = false;
+    state.cull = false;
+    const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
+    const auto base = std::uint32_t(out.worldVertices.size());
+    glm::vec3 side{0.0f};
+    for (std::size_t i = 0; i < n; ++i) {
+        glm::vec3 p = positionAt(i);
+        glm::vec3 along = positionAt(std::min(i + 1, n - 1)) - positionAt(i > 0 ? i - 1 : 0);
+        glm::vec3 s = glm::cross(along, view_.position - p);
+        float len = glm::length(s);
+        // Seen straight along the trail there is no side; keep the last one.
+        if (len > 1e-6f)
+            side = s / len;
+        else if (i == 0)
+            side = view_.right;
+        float age = ageAt(i);
+        float half = r.WidthAt(age) * 0.5f;
+        Color c = tint;
+        // A blended trail fades out towards its tail.
+        if (state.blend && r.time > 0) c.a *= std::clamp(1.0f - age / r.time, 0.0f, 1.0f);
+        std::uint32_t packed = PackColor(c);
+        float u = float(i) / float(n - 1);
+        out.worldVertices.push_back({p + side * half, -view_.forward, {u, 0.0f}, packed});
+        out.worldVertices.push_back({p - side * half, -view_.forward, {u, 1.0f}, packed});
+        if (i > 0) {
+            std::uint32_t k = base + std::uint32_t(i) * 2;
+            scratch_.insert(scratch_.end(), {k - 2, k, k + 1, k - 2, k + 1, k - 1});
+        }
+    }
+    AddGeometry(state, firstIndex, DepthOf(r.bounds().center()), state.blend);
+}
+
+void ScenePass::AddParticles(ParticleSystem& r, DrawList& out) {
+    if (r.particles().empty()) return;
+    Color tint;
+    WorldState state = StateOf(r.material, tint);
+    tint = Multiply(tint, r.color);
+    state.lit = false;
+    state.cull = false;
+    state.blend = state.blend || tint.a < 1.0f;
+    const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
+    const float life = std::max(r.lifetime, 1e-3f);
+    for (const ParticleSystem::Particle& p : r.particles()) {
+        float k = std::clamp(p.age / life, 0.0f, 1.0f);
+        // Bits shrink as they fly; blended ones fade too.
+        float half = r.size * (1.0f - 0.6f * k) * 0.5f;
+        Color c = tint;
+        if (state.blend) c.a *= 1.0f - k;
+        glm::vec3 rx = view_.right * half, uy = view_.up * half;
+        Quad(out, p.position - rx - uy, p.position - rx + uy, p.position + rx + uy, p.position + rx - uy,
+             {0, 0, 1, 1}, PackColor(c));
+    }
+    AddGeometry(state, firstIndex, DepthOf(r.bounds().center()), state.blend);
+}
+
+void ScenePass::AddText(TextMesh& r, DrawList& out) {
+    if (r.text.empty() || !text_.Ready()) return;
+    const glm::vec3 centre = r.transform().position();
+    const float depth = DepthOf(centre);
+    const glm::vec3 scale = glm::abs(r.transform().lossyScale());
+    const float worldLine = r.characterSize * scale.y;
+    if (depth <= 1e-3f || !(worldLine > 0) || !(scale.x > 0)) return;
+
+    // Rasterize near the size the text has on screen, in steps so a moving camera does not fill
+    // the atlas with every size in between.
+    const float screenLine = worldLine * view_.pixelsPerUnitAtOne / depth;
+    const float lineToEm = 100.0f / text_.LineHeight(FontRole::Ui, 100.0f);
+    const float em = std::clamp(std::ceil(screenLine * lineToEm / 8.0f) * 8.0f, 16.0f, 128.0f);
+
+    TextStyle style;
+    style.fontSize = em;
+    style.alignH = r.alignment == TextMesh::Alignment::Left    ? TextAlignH::Left
+                   : r.alignment == TextMesh::Alignment::Right ? TextAlignH::Right
+                                                               : TextAlignH::Center;
+    style.alignV = TextAlignV::Middle;
+    style.wrap = false;
+    style.snapToPixels = false;
+    const TextLayoutResult& layout = text_.Layout(&r, r.text, style, {0.0f, 0.0f});
+    if (layout.quads.empty()) return;
+
+    const float unitY = worldLine / text_.LineHeight(FontRole::Ui, em);
+    const float unitX = unitY * scale.x / scale.y;
+    const glm::quat facing = r.FacingRotation(*view_.camera);
+    const glm::vec3 right = facing * glm::vec3(unitX, 0, 0), down = facing * glm::vec3(0, -unitY, 0);
+    WorldState state;
+    state.texture = kAtlasTexture;
+    state.lit = false;
+    state.cull = false;
+    state.blend = true;
+    const std::uint32_t color = PackColor(r.color);
+    const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
+    for (const GlyphQuad& q : layout.quads) {
+        auto at = [&](float x, float y) { return centre + right * x + down * y; };
+        Quad(out, at(q.x0, q.y1), at(q.x0, q.y0), at(q.x1, q.y0), at(q.x1, q.y1), {q.u0, q.v0, q.u1, q.v1},
+             color);
+    }
+    AddGeometry(state, firstIndex, depth, true);
+}
+
+void ScenePass::EmitBatches(DrawList& out) {
+    // Opaque meshes: by state, then mesh, so equal props become one instanced draw.
+    order_.resize(opaqueMeshes_.size());
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const MeshRecord &x = opaqueMeshes_[a], &y = opaqueMeshes_[b];
+        if (StateLess(x.state, y.state)) return true;
+        if (StateLess(y.state, x.state)) return false;
+        return x.mesh->id() < y.mesh->id();
+    });
+    auto addMesh = [&](std::vector<WorldBatch>& batches, MeshRecord& rec) {
+        WorldBatch* last = batches.empty() ? nullptr : &batches.back();
+        if (!last || last->mesh != rec.mesh || !(last->state == rec.state)) {
+            WorldBatch b;
+            b.state = rec.state;
+            b.mesh = rec.mesh;
+            b.firstInstance = std::uint32_t(out.instances.size());
+            batches.push_back(std::move(b));
+            last = &batches.back();
+        }
+        out.instances.push_back(rec.instance);
+        ++last->instanceCount;
+    };
+    auto addGeometry = [&](std::vector<WorldBatch>& batches, const GeometryRecord& rec) {
+        WorldBatch* last = batches.empty() ? nullptr : &batches.back();
+        if (!last || last->mesh || !(last->state == rec.state)) {
+            WorldBatch b;
+            b.state = rec.state;
+            b.firstIndex = std::uint32_t(out.worldIndices.size());
+            batches.push_back(std::move(b));
+            last = &batches.back();
+        }
+        out.worldIndices.insert(out.worldIndices.end(), scratch_.begin() + rec.first,
+                                scratch_.begin() + rec.first + rec.count);
+        last->indexCount += rec.count;
+    };
+    for (std::uint32_t i : order_) addMesh(out.opaque, opaqueMeshes_[i]);
+    std::stable_sort(
+        opaqueGeometry_.begin(), opaqueGeometry_.end(),
+        [](const GeometryRecord& a, const GeometryRecord& b) { return StateLess(a.state, b.state); });
+    for (const GeometryRecord& g : opaqueGeometry_) addGeometry(out.opaque, g);
+
+    // Transparent things of every kind, far to near; neighbours of equal state still merge.
+    struct Item {
+        float depth;
+        bool mesh;
+        std::uint32_t index;
+    };
+    std::vector<Item> items;
+    items.reserve(transparentMeshes_.size() + transparentGeometry_.size());
+    for (std::uint32_t i = 0; i < transparentMeshes_.size(); ++i)
+        items.push_back({transparentMeshes_[i].depth, true, i});
+    for (std::uint32_t i = 0; i < transparentGeometry_.size(); ++i)
+        items.push_back({transparentGeometry_[i].depth, false, i});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    for (const Item& it : items) {
+        if (it.mesh)
+            addMesh(out.transparent, transparentMeshes_[it.index]);
+        else
+            addGeometry(out.transparent, transparentGeometry_[it.index]);
+    }
+}
+
+}  // namespace mower

@@ -1,0 +1,78 @@
+// The 3D half of a frame on the CPU: every live renderer culled against the main camera's view,
+// meshes grouped into instanced batches by state and mesh (so two hundred props of a few kinds
+// cost a handful of draws), opaque batches sorted by state, transparent ones back to front, and
+// the per-frame geometry of trails, particle bursts and 3D text built in world space.
+// Materials become state here: see-through ones blend at a third of their alpha with depth
+// writes off; effects and text are unlit and two-sided whatever their material says.
+// Reads the scene only. Limits: one directional light; transparent batches are sorted by their
+// box centres, not per triangle, and particles within one burst are not sorted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/backends/gles/draw_list.h"
+
+namespace mower {
+
+class Camera;
+class ImageLibrary;
+class MeshRenderer;
+class ParticleSystem;
+class TextCache;
+class TextMesh;
+class TrailRenderer;
+
+class ScenePass {
+public:
+    // The alpha a see-through material keeps, so the mower shows through trees and walls.
+    static constexpr float kSeeThroughAlpha = 0.35f;
+
+    ScenePass(ImageLibrary& images, TextCache& text) : images_(images), text_(text) {}
+
+    // Fills the 3D part of `out` (camera, light, batches, instances, world geometry).
+    void Build(DrawList& out, int width, int height);
+
+private:
+    struct MeshRecord {
+        WorldState state;
+        std::shared_ptr<const Mesh> mesh;
+        InstanceData instance;
+        float depth = 0;
+    };
+    // A range of scratch indices into out.worldVertices, re-emitted in drawing order.
+    struct GeometryRecord {
+        WorldState state;
+        std::uint32_t first = 0, count = 0;
+        float depth = 0;
+    };
+
+    struct View {
+        const Camera* camera = nullptr;
+        glm::vec3 position{0.0f}, forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};
+        float pixelsPerUnitAtOne = 1;  // screen pixels of one world unit one unit in front
+    };
+
+    WorldState StateOf(const Material& m, Color& tint) const;
+    float DepthOf(const glm::vec3& p) const { return glm::dot(p - view_.position, view_.forward); }
+
+    void AddMesh(MeshRenderer& r);
+    void AddTrail(TrailRenderer& r, DrawList& out);
+    void AddParticles(ParticleSystem& r, DrawList& out);
+    void AddText(TextMesh& r, DrawList& out);
+    void AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend);
+    void Quad(DrawList& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+              glm::vec4 uv, std::uint32_t color);
+    void EmitBatches(DrawList& out);
+
+    ImageLibrary& images_;
+    TextCache& text_;
+    View view_;
+    std::vector<MeshRecord> opaqueMeshes_, transparentMeshes_;
+    std::vector<GeometryRecord> opaqueGeometry_, transparentGeometry_;
+    std::vector<std::uint32_t> scratch_;  // indices of per-frame geometry in building order
+    std::vector<std::uint32_t> order_;    // sort scratch
+};
+
+}  // namespace mower

@@ -1,0 +1,73 @@
+// Laid-out text per owner, and the fonts and atlas behind it.
+#include "engine/backends/gles/text_cache.h"
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace mower {
+
+namespace {
+// Frames an owner may go undrawn before its layout is dropped (a hidden menu keeps it a while).
+constexpr std::uint64_t kForgetAfterFrames = 600;
+}  // namespace
+
+TextCache::TextCache() = default;
+TextCache::~TextCache() = default;
+
+bool TextCache::Ready() {
+    if (tried_) return ready_;
+    tried_ = true;
+    const std::string config = Resources::PathOf("fonts.json");
+    if (!fonts_.LoadConfigFile(config) || fonts_.PrimaryFont(FontRole::Ui) < 0) {
+        Log::Error("text: no usable font (" + config + "); text is not drawn");
+        return false;
+    }
+    atlas_ = std::make_unique<GlyphAtlas>(fonts_);
+    layout_ = std::make_unique<TextLayout>(fonts_, *atlas_);
+    ready_ = true;
+    return true;
+}
+
+std::uint32_t TextCache::generation() const {
+    return atlas_ ? atlas_->Generation() : 0;
+}
+
+bool TextCache::SameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.role == b.role && a.fontSize == b.fontSize && a.alignH == b.alignH && a.alignV == b.alignV &&
+           a.wrap == b.wrap && a.upperCase == b.upperCase && a.kerning == b.kerning &&
+           a.lineSpacing == b.lineSpacing && a.snapToPixels == b.snapToPixels;
+}
+
+const TextLayoutResult& TextCache::Layout(const void* owner, std::string_view text, const TextStyle& style,
+                                          glm::vec2 rect) {
+    if (!Ready()) return empty_;
+    auto [it, added] = entries_.try_emplace(owner);
+    Entry& e = it->second;
+    e.lastFrame = frame_;
+    if (!added && e.result.atlasGeneration == atlas_->Generation() && e.rect == rect && e.text == text &&
+        SameStyle(e.style, style))
+        return e.result;
+    e.text = text;
+    e.style = style;
+    e.rect = rect;
+    e.result = layout_->Layout(text, style, rect);
+    ++layoutsThisFrame_;
+    return e.result;
+}
+
+float TextCache::LineHeight(FontRole role, float pixelSize) {
+    if (!Ready()) return pixelSize;
+    float h = fonts_.VerticalMetrics(fonts_.PrimaryFont(role), pixelSize).LineHeight();
+    return h > 0 ? h : pixelSize;
+}
+
+void TextCache::EndFrame() {
+    ++frame_;
+    layoutsLastFrame_ = layoutsThisFrame_;
+    layoutsThisFrame_ = 0;
+    if (frame_ % 120 != 0) return;
+    std::erase_if(entries_,
+                  [this](const auto& kv) { return frame_ - kv.second.lastFrame > kForgetAfterFrames; });
+}
+
+}  // namespace mower

@@ -1,0 +1,63 @@
+// Text for the renderer: the font set (resources/fonts.json), the glyph atlas and laid-out text
+// kept per owner (a UI Text or a TextMesh), so a label that did not change is not laid out again.
+// A layout is redone when its text, style or rectangle changed, or when the atlas was rebuilt
+// (its quads point at texels that are gone). Owners not drawn for a while are forgotten.
+// CPU only: the GL side uploads the atlas's dirty rectangle.
+// Limits: fonts are read once, at the first text drawn; without fonts.json text draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/text/font_set.h"
+#include "engine/core/text/glyph_atlas.h"
+#include "engine/core/text/text_layout.h"
+
+namespace mower {
+
+class TextCache {
+public:
+    TextCache();
+    ~TextCache();
+
+    // Loads the fonts on first call. False when no font could be loaded (logged once).
+    bool Ready();
+    // The layout of `text` for `owner`, made again only when something it depends on changed.
+    const TextLayoutResult& Layout(const void* owner, std::string_view text, const TextStyle& style,
+                                   glm::vec2 rect);
+    // Line height in pixels of the role's primary font at `pixelSize` (for 3D text sizing).
+    float LineHeight(FontRole role, float pixelSize);
+
+    GlyphAtlas* atlas() { return atlas_.get(); }
+    std::uint32_t generation() const;
+
+    // Call once per frame, after drawing: forgets owners unseen for a few seconds of frames.
+    void EndFrame();
+    int Layouts() const { return layoutsLastFrame_; }  // layouts redone in the last frame (tests)
+    int Cached() const { return int(entries_.size()); }
+
+private:
+    struct Entry {
+        std::string text;
+        TextStyle style;
+        glm::vec2 rect{0.0f};
+        TextLayoutResult result;
+        std::uint64_t lastFrame = 0;
+    };
+    static bool SameStyle(const TextStyle& a, const TextStyle& b);
+
+    bool tried_ = false;
+    bool ready_ = false;
+    FontSet fonts_;
+    std::unique_ptr<GlyphAtlas> atlas_;
+    std::unique_ptr<TextLayout> layout_;
+    std::unordered_map<const void*, Entry> entries_;
+    std::uint64_t frame_ = 0;
+    int layoutsThisFrame_ = 0, layoutsLastFrame_ = 0;
+    TextLayoutResult empty_;
+};
+
+}  // namespace mower
