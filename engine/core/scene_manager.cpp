@@ -56,71 +56,44 @@ void DontDestroyOnLoad(GameObject* object) {
 }
 
 namespace {
-void CopyFields(const TypeInfo& type, Component* from, Component* to) {
-    for (const TypeInfo* t = &type; t; t = t->base()) {
-        for (const FieldDesc& f : t->fields()) {
-            if (f.isStatic) continue;
-            void* dst = f.address(to);
-            const void* src = f.address(from);
-            switch (f.kind) {
-                case FieldKind::Bool: *static_cast<bool*>(dst) = *static_cast<const bool*>(src); break;
-                case FieldKind::Int:
-                case FieldKind::Enum: *static_cast<int*>(dst) = *static_cast<const int*>(src); break;
-                case FieldKind::Float: *static_cast<float*>(dst) = *static_cast<const float*>(src); break;
-                case FieldKind::Double: *static_cast<double*>(dst) = *static_cast<const double*>(src); break;
-                case FieldKind::String:
-                    *static_cast<std::string*>(dst) = *static_cast<const std::string*>(src);
-                    break;
-                case FieldKind::Vec2: *static_cast<glm::vec2*>(dst) = *static_cast<const glm::vec2*>(src); break;
-                case FieldKind::Vec3: *static_cast<glm::vec3*>(dst) = *static_cast<const glm::vec3*>(src); break;
-                case FieldKind::Color: *static_cast<Color*>(dst) = *static_cast<const Color*>(src); break;
-                case FieldKind::ObjectRef:
-                case FieldKind::ComponentRef:
-                    *static_cast<Ref<Component>*>(dst) = *static_cast<const Ref<Component>*>(src);
-                    break;
-                case FieldKind::Template:
-                    *static_cast<TemplateRef*>(dst) = *static_cast<const TemplateRef*>(src);
-                    break;
-                case FieldKind::Material: *static_cast<Material*>(dst) = *static_cast<const Material*>(src); break;
-                case FieldKind::Event: *static_cast<UiEvent*>(dst) = *static_cast<const UiEvent*>(src); break;
-                case FieldKind::List: {
-                    // Lists copy element by element through the same switch.
-                    std::size_t n = f.list->size(src);
-                    f.list->resize(dst, n);
-                    for (std::size_t i = 0; i < n; ++i) {
-                        void* d = f.list->at(dst, i);
-                        const void* s = f.list->at(const_cast<void*>(src), i);
-                        switch (f.list->element) {
-                            case FieldKind::Bool: *static_cast<bool*>(d) = *static_cast<const bool*>(s); break;
-                            case FieldKind::Int:
-                            case FieldKind::Enum: *static_cast<int*>(d) = *static_cast<const int*>(s); break;
-                            case FieldKind::Float: *static_cast<float*>(d) = *static_cast<const float*>(s); break;
-                            case FieldKind::Double: *static_cast<double*>(d) = *static_cast<const double*>(s); break;
-                            case FieldKind::String:
-                                *static_cast<std::string*>(d) = *static_cast<const std::string*>(s);
-                                break;
-                            case FieldKind::Vec2: *static_cast<glm::vec2*>(d) = *static_cast<const glm::vec2*>(s); break;
-                            case FieldKind::Vec3: *static_cast<glm::vec3*>(d) = *static_cast<const glm::vec3*>(s); break;
-                            case FieldKind::Color: *static_cast<Color*>(d) = *static_cast<const Color*>(s); break;
-                            case FieldKind::ObjectRef:
-                            case FieldKind::ComponentRef:
-                                *static_cast<Ref<Component>*>(d) = *static_cast<const Ref<Component>*>(s);
-                                break;
-                            case FieldKind::Template:
-                                *static_cast<TemplateRef*>(d) = *static_cast<const TemplateRef*>(s);
-                                break;
-                            case FieldKind::Material:
-                                *static_cast<Material*>(d) = *static_cast<const Material*>(s);
-                                break;
-                            case FieldKind::Event:
-                            case FieldKind::List: break;
-                        }
-                    }
-                    break;
-                }
-            }
+template <class T>
+void Assign(void* dst, const void* src) {
+    *static_cast<T*>(dst) = *static_cast<const T*>(src);
+}
+
+// One value of a reflected kind; lists copy element by element through the same switch.
+void CopyValue(FieldKind kind, const ListOps* list, void* dst, const void* src) {
+    switch (kind) {
+        case FieldKind::Bool: Assign<bool>(dst, src); break;
+        case FieldKind::Int:
+        case FieldKind::Enum: Assign<int>(dst, src); break;
+        case FieldKind::Float: Assign<float>(dst, src); break;
+        case FieldKind::Double: Assign<double>(dst, src); break;
+        case FieldKind::String: Assign<std::string>(dst, src); break;
+        case FieldKind::Vec2: Assign<glm::vec2>(dst, src); break;
+        case FieldKind::Vec3: Assign<glm::vec3>(dst, src); break;
+        case FieldKind::Color: Assign<Color>(dst, src); break;
+        // Every Ref<T> has the same layout.
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: Assign<Ref<Component>>(dst, src); break;
+        case FieldKind::Template: Assign<TemplateRef>(dst, src); break;
+        case FieldKind::Material: Assign<Material>(dst, src); break;
+        case FieldKind::Event: Assign<UiEvent>(dst, src); break;
+        case FieldKind::List: {
+            if (!list) break;
+            std::size_t n = list->size(src);
+            list->resize(dst, n);
+            for (std::size_t i = 0; i < n; ++i)
+                CopyValue(list->element, nullptr, list->at(dst, i), list->at(const_cast<void*>(src), i));
+            break;
         }
     }
+}
+
+void CopyFields(const TypeInfo& type, Component* from, Component* to) {
+    for (const TypeInfo* t = &type; t; t = t->base())
+        for (const FieldDesc& f : t->fields())
+            if (!f.isStatic) CopyValue(f.kind, f.list, f.address(to), f.address(from));
 }
 
 GameObject* CloneTree(GameObject* original, GameObject* parent, int scene) {
