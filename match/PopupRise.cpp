@@ -1,0 +1,42 @@
+// A popup's rise, pop and fade.
+#include "match/PopupRise.h"
+
+#include <algorithm>
+
+#include "platform/gameobject.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace mower {
+
+MOWER_REGISTER(PopupRise)
+
+void PopupRise::Reflect(TypeBuilder<PopupRise>& t) {
+    t.Field("rise", &PopupRise::rise)
+        .Field("duration", &PopupRise::duration)
+        .Field("pop", &PopupRise::pop)
+        .Field("fade", &PopupRise::fade)
+        .Field("fadeDelay", &PopupRise::fadeDelay);
+}
+
+void PopupRise::Awake() {
+    restPosition_ = transform().localPosition;
+    restScale_ = transform().localScale;
+    if (Text* label = GetComponent<Text>()) restAlpha_ = label->color.a;
+}
+
+void PopupRise::OnEnable() {
+    GameObject* go = gameObject();
+    Tweens::Kill(go);
+    go->transform().localPosition = restPosition_;
+    Text* label = GetComponent<Text>();
+    if (label) label->color.a = restAlpha_;
+    if (pop) {
+        go->transform().localScale = restScale_ * 0.6f;
+        Tween::Scale(go, restScale_, 0.25f).SetEase(Ease::OutBack);
+    }
+    Tween::LocalMoveY(go, rise, duration).SetRelative();
+    if (fade && label) Tween::Fade(label, 0.0f, std::max(duration - fadeDelay, 0.01f)).SetDelay(fadeDelay);
+}
+
+}  // namespace mower
