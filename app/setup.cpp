@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/core/world.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
@@ -37,6 +38,13 @@ std::string DataDir(const Options& options) {
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local/share/mower-arena").string();
     return "mower-arena-data";
+}
+
+void ShutDownServices() {
+    World::Get().Reset();
+    Http::Install(nullptr);
+    Audio::Install(nullptr);
+    Prefs::Install(nullptr);
 }
 
 void SetUpHeadless(const Options& options) {

@@ -15,5 +15,8 @@ std::string DataDir(const Options& options);
 // store is SQLite in the data folder when --data is given, in memory otherwise (so a test run
 // never touches the player's own profile).
 void SetUpHeadless(const Options& options);
+// Takes every object down (their routines with them) and closes the store and devices, before
+// static destruction begins.
+void ShutDownServices();
 
 }  // namespace mower

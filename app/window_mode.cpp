@@ -41,10 +41,7 @@ int RunWindow(const Options& options) {
     desktop.screenshotPath = options.screenshot;
     desktop.screenshotAfter = options.after;
     int status = RunDesktop(desktop);
-    // Close the store and devices before static destruction tears down the log.
-    Http::Install(nullptr);
-    Audio::Install(nullptr);
-    Prefs::Install(nullptr);
+    ShutDownServices();
     return status;
 #endif
 }
