@@ -1,0 +1,68 @@
+// The match start countdown.
+#include "match/StartTimer.h"
+
+#include <string>
+
+#include "frontend/DontDestroy.h"
+#include "localization/Localizator.h"
+#include "match/GameMain.h"
+#include "platform/gameobject.h"
+#include "platform/tween.h"
+#include "progression/Var.h"
+#include "services/AnalHelper.h"
+
+namespace mower {
+
+MOWER_REGISTER(StartTimer)
+
+void StartTimer::Reflect(TypeBuilder<StartTimer>& t) {
+    t.Field("txtTime", &StartTimer::txtTime)
+        .Field("trTime", &StartTimer::trTime)
+        .Method("TimerOn", &StartTimer::TimerOn);
+}
+
+void StartTimer::Start() {
+    if (txtTime) trTime = txtTime->gameObject();
+}
+
+void StartTimer::TimerOn() {
+    StartCoroutine(timer());
+}
+
+void StartTimer::ShowScaled(const std::string& text) {
+    if (GameObject* label = trTime.Get()) {
+        // The last number's growth is still running; stop it so it cannot overwrite the reset.
+        Tweens::Kill(label);
+        label->transform().localScale = glm::vec3(1.0f);
+    }
+    if (txtTime) txtTime->text = text;
+}
+
+Coroutine StartTimer::timer() {
+    co_await WaitForSecondsRealtime{0.5f};
+    if (DontDestroy::Instance) DontDestroy::Instance->PlayFonMusic(3, 0.8f);
+    for (int n = 3; n >= 1; --n) {
+        ShowScaled(std::to_string(n));
+        if (GameObject* label = trTime.Get()) {
+            glm::vec3 to = label->transform().localScale;
+            to.x = to.y = 2.0f;
+            Tween::Scale(label, to, 1.0f).SetUpdate(true);
+        }
+        co_await WaitForSecondsRealtime{0.9f};
+    }
+    ShowScaled(std::string());
+    if (DontDestroy::Instance) DontDestroy::Instance->PlayFonMusic(2, 1.0f);
+    if (txtTime) txtTime->text = Localizator::GetTextValue("start");
+    if (GameMain::Instance) GameMain::Instance->gameOverDO = false;
+
+    co_await WaitForSecondsRealtime{2.0f};
+    std::string level = std::to_string(Var::counterGame + 1);
+    if (Var::newPlayer == 1) {
+        AnalHelper::SendReportB("level_start", "level", EventParam(Var::counterGame + 1));
+        AnalHelper::FlushReportsB();
+    }
+    AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_START, level);
+    Destroy(gameObject());
+}
+
+}  // namespace mower
