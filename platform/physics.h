@@ -84,8 +84,9 @@ struct PlaneBounds {
 class Collider : public Component {
     MOWER_COMPONENT(Collider, Component)
 public:
-    // A trigger reports contacts and never pushes; a solid pushes moving bodies. Switchable at
-    // run time; the change is seen at the next step.
+    // A trigger reports contacts and never pushes; a solid pushes moving bodies. A static solid
+    // (a wall, a hedge) also holds back a moving body whose own shape is a trigger. Switchable
+    // at run time; the change is seen at the next step.
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool trigger);
     // Centre in the object's local frame (local units, before scale).

@@ -147,7 +147,7 @@ TEST_F(PhysicsTest, ContactRuleNeedsATriggerAndABody) {
         {"static trigger, static solid", true, Body::None, false, Body::None, false},
         {"static trigger, static trigger", true, Body::None, true, Body::None, false},
         {"static trigger, moving solid", true, Body::None, false, Body::Dynamic, true},
-        {"static solid, moving trigger", false, Body::None, true, Body::Dynamic, true},
+        {"static solid, moving trigger (the wall pushes it clear)", false, Body::None, true, Body::Dynamic, false},
         {"kinematic trigger, static trigger (activation capsule)", true, Body::Kinematic, true, Body::None,
          true},
         {"kinematic trigger, kinematic trigger", true, Body::Kinematic, true, Body::Kinematic, true},
@@ -425,6 +425,16 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     }
     EXPECT_NEAR(bot->transform().position().x, 3.5f, 1e-4f);
     EXPECT_NEAR(bot->transform().position().z, 0.3f, 1e-5f);
+
+    // A mower that senses the field through a trigger stops at a wall all the same, while a
+    // moving solid does not shove it.
+    Box("hedge", {5, 20}, {2, 2}, false);
+    CircleCollider* mower = Circle("mower", {2, 20}, 0.5f, true, Body::Dynamic);
+    for (int i = 0; i < 20; ++i) {
+        mower->transform().localPosition.x += 0.25f;
+        Step();
+    }
+    EXPECT_NEAR(mower->transform().position().x, 3.5f, 1e-4f);
 
     // A house turned 45 degrees stops it at the corner.
     Box("turned", {5, 10}, {2, 2}, false, Body::None, 45);
