@@ -2,6 +2,8 @@
 // a mower that starts inside a region has it in its list from the first contact step.
 #include "match/Grass.h"
 
+#include "match/Enemy.h"
+
 #include <algorithm>
 
 #include "field/RegionGenerator.h"
@@ -45,7 +47,7 @@ void Grass::OnTriggerEnter(Collider* other) {
     if (other->CompareTag("Player")) {
         if (PlayerControl* player = MowerOf<PlayerControl>(other)) AddOnce(player->CutRegion, zone);
     } else if (other->CompareTag("enemy")) {
-        // The bot's own cut list (Enemy.CutRegion) gets this region once the bot behaviour exists.
+        if (Enemy* bot = MowerOf<Enemy>(other)) AddOnce(bot->CutRegion, zone);
     } else if (other->CompareTag("OnOffMesh")) {
         // Readies the region (first map and mesh) as soon as the player's view reaches it.
         if (PlayerControl* player = PlayerControl::Instance.Get())
@@ -60,7 +62,7 @@ void Grass::OnTriggerExit(Collider* other) {
     if (other->CompareTag("Player")) {
         if (PlayerControl* player = MowerOf<PlayerControl>(other)) RemoveAll(player->CutRegion, zone);
     } else if (other->CompareTag("enemy")) {
-        // The bot's own cut list drops this region here once the bot behaviour exists.
+        if (Enemy* bot = MowerOf<Enemy>(other)) RemoveAll(bot->CutRegion, zone);
     }
 }
 

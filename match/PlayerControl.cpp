@@ -2,6 +2,9 @@
 // and then counts the spawn points left for the bots: the mower must have taken its own by then.
 #include "match/PlayerControl.h"
 
+#include "match/Enemy.h"
+#include "match/objScore.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -465,8 +468,12 @@ void PlayerControl::FixedUpdate() {
 void PlayerControl::OnTriggerEnter(Collider* other) {
     GameMain* main = GameMain::Instance.Get();
     if (!main || main->gameOverDO || !other || !other->CompareTag("enemy")) return;
-    // waiting for Enemy: Enemy* bot = the Enemy on other's object or a parent;
-    //   ContactEnemy(bot->gameObject(), bot->scoreLevel, bot->enemyName, [bot] { bot->DeadEnemy(); });
+    Enemy* bot = objScore::MowerOf<Enemy>(other);
+    if (!bot) return;
+    Ref<Enemy> ref = bot;
+    ContactEnemy(bot->gameObject(), bot->scoreLevel, bot->enemyName, [ref] {
+        if (Enemy* e = ref.Get()) e->DeadEnemy();
+    });
 }
 
 void PlayerControl::ContactEnemy(GameObject* bot, int botLevel, const std::string& botName,

@@ -236,15 +236,15 @@ TEST_P(BotsDifficulty, AScoredCutCountsWithTheDifficultyFactor) {
     // scores once; standing still, the next passes cut nothing and score nothing.
     Enemy* e = bots[0];
     const glm::vec3 at{45.0f, 0.0f, 45.0f};
+    e->score = 0;
+    e->CanCut = true;
     Park(e, at);
     Frame(2);
     RegionGenerator* region = RegionAt(at);
     ASSERT_NE(region, nullptr);
-    if (std::find(e->CutRegion.begin(), e->CutRegion.end(), Ref<RegionGenerator>(region)) ==
-        e->CutRegion.end())
-        e->CutRegion.push_back(region);
+    // The last region of the list decides a pass; keep only the one under the bot.
+    e->CutRegion = {Ref<RegionGenerator>(region)};
     e->CanCut = true;
-    e->score = 0;
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(e->score, GameMain::Instance->scoreAddCount[0] * c.coeff);
     EXPECT_LT(region->Level(20, 20), 0.7f) << "the grass under the bot is cut";
@@ -363,7 +363,8 @@ TEST_F(BotsTest, ABiggerBotHuntsTheNearbyPlayerAndGivesUpTenToThirtySecondsLater
         if (!near->eatPlayerDO) ended = Time::time();
     }
     ASSERT_GT(ended, 0) << "the hunt ends";
-    EXPECT_GE(ended - began, 10.0);
+    // The hunt began during the two frames before `began` was read.
+    EXPECT_GE(ended - began, 10.0 - 2.5 / 60.0);
     EXPECT_LT(ended - began, 30.0);
     Run(3);
     EXPECT_NE(near->objToGet.Get(), player->gameObject());
@@ -390,7 +391,7 @@ TEST_F(BotsTest, AHunterClosesInAndStopsHuntingAPlayerWhoCaughtUp) {
     player->scoreLevel = e->scoreLevel;
     Run(3);
     EXPECT_FALSE(e->eatPlayerDO);
-    EXPECT_FALSE(e->objToGet);
+    EXPECT_NE(e->objToGet.Get(), player->gameObject()) << "it may roam to a field object, not the player";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,6 +74,26 @@ int ClockSeconds(const std::string& text) {
 
 const char* kTimer = "GameUI/GameScreen/timer_kills/timer";
 
+// A resources folder for the real program with one value of the match scene changed; everything
+// else links to the real files. Returns the environment setting that points the program at it.
+std::string PatchedResources(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
+    fs::path copy = fs::temp_directory_path() / ("mower-flow-res-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::create_directories(copy / "scenes");
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(real / "scenes"))
+        if (entry.path().filename() != "GameScreen.json") fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
+    std::ifstream in(real / "scenes" / "GameScreen.json");
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    auto at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(copy / "scenes" / "GameScreen.json") << text;
+    return "MOWER_RESOURCES=" + test::ShellQuote(copy.string());
+}
+
 // A player who has seen the tutorial: the panel fills and slides away, the countdown runs on its
 // own, and the clock shows the full length until the start word, then counts the wall clock down
 // to the end of the match.
@@ -92,7 +112,8 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         SampleScript({"GameUI/GameScreen/timeLastUI Text.text", "GameMain.gameOverDO"}, 0.5, 44) +
         "get GameUI/GameOver GameObject.active\nget " + kTimer +
         " GameObject.active\nget GameUI/LeaderBoard GameObject.active\n";
-    auto run = RunMower("--headless --script -", script);
+    // Without bots, so that the idle player is not eaten and the match runs out of time.
+    auto run = RunMower("--headless --script -", script, PatchedResources("\"enemyCount\": 9", "\"enemyCount\": 0"));
     ASSERT_EQ(run.status, 0) << run.err;
     auto lines = ParseSamples(run.out, 0, 1, 2);
     EXPECT_EQ(lines.rows[0][0], "02:30") << "a 150 s match shows 02:30 before it starts";
