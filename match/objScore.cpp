@@ -1,11 +1,12 @@
-// Contact rule of the scoring objects. The grass patch scores for the player and switches off
-// at once; the other kinds wait for their removal animations (a later change), so their
-// branches are empty on purpose.
+// Contact rule of the scoring objects: the level check, the score, the kind's sound and the
+// removal turn, for the player and for bots.
 #include "match/objScore.h"
 
+#include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/PlayerControl.h"
 #include "platform/gameobject.h"
+#include "platform/tween.h"
 
 namespace mower {
 
@@ -32,33 +33,63 @@ bool objScore::MatchStopped() {
     return !main || main->gameOverDO;
 }
 
+void objScore::PlaySound(int track) {
+    if (GameMain* main = GameMain::Instance.Get()) main->PlaySound(track);
+}
+
+void objScore::CountFlattened() {
+    // QuestManager.Instance.addToQuest(11, 1) once the quest manager exists.
+}
+
 void objScore::OnTriggerEnter(Collider* other) {
     if (MatchStopped() || type == TypeObj::Null || !other) return;
     if (other->CompareTag("Player")) {
         if (type == TypeObj::Build) return;  // buildings give way to bots only
         ScoreWithPlayer(MowerOf<PlayerControl>(other));
     } else if (other->CompareTag("enemy")) {
-        // Bots score here too (Enemy.scoreAdd(objLevel), then removal) once the bot behaviour exists.
+        ScoreWithBot(MowerOf<Enemy>(other));
     }
 }
 
 void objScore::ScoreWithPlayer(PlayerControl* player) {
     if (!player || player->scoreLevel < objLevel) return;
+    player->scoreAdd(objLevel);
     switch (type) {
-        case TypeObj::Grass:
-            player->scoreAdd(objLevel);
-            gameObject()->SetActive(false);  // a patch goes at once, without a sound
-            break;
-        case TypeObj::Tree:
-        case TypeObj::Village:
         case TypeObj::Fence:
         case TypeObj::Bush:
-        case TypeObj::Car:
-        case TypeObj::Build:
-        case TypeObj::Null:
-            // Not yet: score, the kind's sound and the 0.5 s turn before switching off.
+            PlaySound(kTrackFence);
             break;
+        case TypeObj::Tree:
+            PlaySound(kTrackTree);
+            break;
+        default:
+            break;  // grass, village props and cars go quietly
     }
+    Remove(player->transform().eulerAngles());
+}
+
+void objScore::ScoreWithBot(Enemy* bot) {
+    if (!bot || !bot->isActiveAndEnabled() || bot->scoreLevel < objLevel) return;
+    bot->scoreAdd(objLevel);
+    Remove(bot->transform().eulerAngles());
+}
+
+void objScore::Remove(const glm::vec3& heading) {
+    if (type == TypeObj::Grass) {
+        TakeOff();
+        return;
+    }
+    // A second contact during the turn starts another turn; the later one wins, both end it.
+    Tween::Rotate(gameObject(), heading, kRemoveSeconds).OnComplete([self = Ref<objScore>(this)] {
+        if (objScore* s = self.Get()) s->TakeOff();
+    });
+}
+
+void objScore::TakeOff() {
+    // Bots drop a target that is no longer tagged "obj"; a switched-off object left tagged would
+    // keep any bot that chose it circling an empty spot.
+    gameObject()->SetTag("Untagged");
+    gameObject()->SetActive(false);
 }
 
 }  // namespace mower

@@ -1,14 +1,19 @@
 // A scoring object of the field: grass patches, trees, bushes, fences, village props, buildings
 // and parked cars. It reacts to trigger contact with a mower big enough for it (level at least
-// `objLevel`): the mower scores `scoreAddCount[objLevel]` and the object goes away.
+// `objLevel`): the mower scores `scoreAddCount[objLevel]`, fences and bushes crunch (track 1),
+// trees crack (track 4), and the object goes: a grass patch at once, anything else after turning
+// to the mower's heading for 0.5 s. Buildings give way to bots only; `NULL` never reacts.
 //
-// Limits: only the grass kind reacts for now (the patch is scored and switched off at once);
-// trees, village props, buildings, fences, bushes and cars keep still until their removal
-// animations and sounds are built. Contacts are ignored while the match is not running.
+// Limits: contacts are ignored while the match is not running. Nothing guards a second contact
+// during the 0.5 s turn: a second mower touching it then scores it again. A removed object also
+// drops the "obj" tag, so bots that chose it as their target let it go. Houses and cars have
+// their own contact rules (House, Car). Main thread only.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "platform/component.h"
 #include "platform/physics.h"
@@ -17,6 +22,7 @@
 namespace mower {
 
 class PlayerControl;
+class Enemy;
 
 class objScore : public Component {
     MOWER_COMPONENT(objScore, Component)
@@ -39,10 +45,20 @@ public:
     TypeObj type = TypeObj::Grass;
     Ref<GameObject> _transform;  // its own object
 
+    // Length of the turn before a scored object is switched off, seconds of game time.
+    static constexpr float kRemoveSeconds = 0.5f;
+    // Effect sounds of the match controller.
+    static constexpr int kTrackFence = 1;  // fences and bushes
+    static constexpr int kTrackHouse = 3;  // houses and cars
+    static constexpr int kTrackTree = 4;
+
     static void Reflect(TypeBuilder<objScore>& t);
 
     void Awake() override;
     void OnTriggerEnter(Collider* other) override;
+
+    // Switches the object off for the rest of the match; it is no longer anyone's target.
+    void TakeOff();
 
     // The mower component behind a contact: on the collider's object, its body's, or a parent.
     template <class T>
@@ -50,9 +66,15 @@ public:
 
 protected:
     static bool MatchStopped();
+    static void PlaySound(int track);
+    // Quest 11: a house or car flattened by the player.
+    static void CountFlattened();
 
 private:
     void ScoreWithPlayer(PlayerControl* player);
+    void ScoreWithBot(Enemy* bot);
+    // The removal: at once for a grass patch, else a turn to `heading` (world Euler degrees).
+    void Remove(const glm::vec3& heading);
 };
 
 template <class T>

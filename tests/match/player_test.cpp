@@ -310,11 +310,13 @@ TEST_F(PlayerTest, AFirstMatchDropsTheSpeedPickupAtLevelThreeInsideTheField) {
     EXPECT_EQ(CountRoots("BoostExp"), 1);
     ASSERT_EQ(CountRoots("BoostSpeed"), 1);
     if (speedAt2 == 0) {
+        // The hedge holds the growing mower a little off the corner: measure from where it is.
         const glm::vec3 at = Root("BoostSpeed")->transform().position();
+        const glm::vec3 m = p->transform().position();
         EXPECT_GE(at.x, 3.0f);
-        EXPECT_LE(at.x, 5.5f);
+        EXPECT_LE(at.x, std::max(3.0f, m.x + 5.0f) + 1e-4f);
         EXPECT_GE(at.z, 3.0f);
-        EXPECT_LE(at.z, 5.5f);
+        EXPECT_LE(at.z, std::max(3.0f, m.z + 5.0f) + 1e-4f);
     }
 }
 

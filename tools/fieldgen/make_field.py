@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the grass field data: the grass region template, its stand-in model, the field
-materials and textures, and the four map variants (3 is the night map).
+materials and textures, and the four map variants (3 is the night map). objects.py writes the
+scoring objects and village.py places them under each map's "Objects".
 
 Run from the repository root: python3 tools/fieldgen/make_field.py
 The output is committed; run again after changing a layout below. Deterministic (fixed seed).
@@ -11,6 +12,9 @@ import os
 import random
 import struct
 import zlib
+
+import objects
+import village
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 
@@ -197,8 +201,8 @@ def map_variant(index, v):
              for k, p in enumerate(tree_points(rnd, v["missing"]))]
     data = {
         "note": v["note"] + " %d x %d world units of grass regions from (0, 0) to (%d, %d) on world X and Z, "
-                "a ground plane under them, a hedge round it, the start position \"StartSpawnPos\" and the tree "
-                "spawn points under \"TreeSpawns\"." % (w, d, w, d),
+                "a ground plane under them, a hedge round it, the start position \"StartSpawnPos\", the tree "
+                "spawn points under \"TreeSpawns\" and the village with the match gift under \"Objects\"." % (w, d, w, d),
         "name": "Map_%d" % index,
         "children": [
             {"name": "Ground", "position": [w / 2, 0, d / 2], "scale": [w + 6, 1, d + 6], "components": [
@@ -210,6 +214,7 @@ def map_variant(index, v):
             {"name": "TreeSpawns", "children": trees},
         ],
     }
+    data["children"].append(village.map_objects(index, v, [t["position"] for t in trees]))
     write_json("MowerArena/Prefabs/Maps/Map_%d.json" % index, data)
 
 
@@ -217,6 +222,7 @@ def main():
     textures()
     materials()
     region_template()
+    objects.write_assets()
     for i, v in enumerate(VARIANTS):
         map_variant(i, v)
 

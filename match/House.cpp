@@ -1,0 +1,50 @@
+// The house's burst: score and sound, then the parts fly and the pieces become fences.
+#include "match/House.h"
+
+#include "match/PlayerControl.h"
+#include "platform/gameobject.h"
+#include "platform/random.h"
+
+namespace mower {
+
+MOWER_REGISTER(House)
+
+void House::Reflect(TypeBuilder<House>& t) {
+    t.Field("coll", &House::coll)
+        .Field("rbChild", &House::rbChild)
+        .Field("objChild", &House::objChild)
+        .Field("vec3", &House::vec3);
+}
+
+int House::DrawSide() {
+    int v = 0;
+    while (v == 0) v = Random::Range(-1, 1);
+    return v;
+}
+
+void House::OnTriggerEnter(Collider* other) {
+    if (MatchStopped() || !other || !other->CompareTag("Player")) return;
+    if (BoxCollider* box = coll.Get(); box && !box->enabled()) return;  // flattened already
+    PlayerControl* player = MowerOf<PlayerControl>(other);
+    if (!player || player->scoreLevel < objLevel) return;
+
+    PlaySound(kTrackHouse);
+    CountFlattened();
+    player->scoreAdd(objLevel);
+    if (BoxCollider* box = coll.Get()) box->SetEnabled(false);
+    gameObject()->SetTag("Untagged");  // what is left is no target for the bots
+
+    for (auto& part : rbChild) {
+        Rigidbody* body = part.Get();
+        if (!body) continue;
+        body->SetKinematic(false);
+        const int x = DrawSide();
+        const int z = DrawSide();
+        vec3 = glm::vec3(static_cast<float>(x), 1.0f, static_cast<float>(z)) * kImpulse;
+        body->AddForce(vec3, ForceMode::Impulse);
+    }
+    for (auto& piece : objChild)
+        if (objScore* s = piece.Get()) s->type = TypeObj::Fence;
+}
+
+}  // namespace mower
