@@ -3,6 +3,7 @@
 // World values are derived from the parent chain on demand.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -46,7 +47,21 @@ public:
     Transform* parent() const;
 
 private:
+    // The world matrix is cached: it is rebuilt only when the local values or the parent's
+    // matrix changed since the last call (the fields are public, so the check compares them).
+    struct Cache {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        std::uint64_t parentStamp = 0;
+        std::uint64_t stamp = 0;  // 0: nothing cached yet
+        glm::mat4 world{1.0f};
+    };
+    const glm::mat4& CachedWorld() const;
+
     GameObject* owner_;
+    mutable Cache cache_;
 };
 
 // Euler helpers shared by transforms, tweens and data loading (degrees).

@@ -34,12 +34,34 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
-    Transform* p = parent();
-    return p ? p->localToWorld() * local : local;
+namespace {
+std::uint64_t nextStamp = 1;
 }
+
+const glm::mat4& Transform::CachedWorld() const {
+    const Transform* p = parent();
+    const glm::mat4* parentWorld = p ? &p->CachedWorld() : nullptr;
+    const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
+    Cache& c = cache_;
+    if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp && c.position == localPosition &&
+        c.rotation == localRotation && c.scale == localScale)
+        return c.world;
+    glm::mat4 local = glm::mat4_cast(localRotation);
+    local[0] *= localScale.x;
+    local[1] *= localScale.y;
+    local[2] *= localScale.z;
+    local[3] = glm::vec4(localPosition, 1.0f);
+    c.world = parentWorld ? *parentWorld * local : local;
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.parent = p;
+    c.parentStamp = parentStamp;
+    c.stamp = nextStamp++;
+    return c.world;
+}
+
+glm::mat4 Transform::localToWorld() const { return CachedWorld(); }
 
 glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
