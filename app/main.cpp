@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/scenario_runner.h"
 #include "app/setup.h"
+#include "app/simulator.h"
 #include "platform/log.h"
 
 namespace mower {
@@ -26,17 +27,24 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (options->simulate > 0 && options->script.empty()) return RunSimulation(*options, std::cout, std::cerr);
     if (options->headless && !options->script.empty()) {
         Log::SetEcho(false);
         SetUpHeadless(*options);
         ScenarioRunner runner(std::cout, std::cerr);
-        if (options->script == "-") return runner.Run(std::cin);
-        std::ifstream in(options->script);
-        if (!in) {
-            std::cerr << "mower: cannot read script " << options->script << "\n";
-            return 2;
+        int status;
+        if (options->script == "-") {
+            status = runner.Run(std::cin);
+        } else {
+            std::ifstream in(options->script);
+            if (!in) {
+                std::cerr << "mower: cannot read script " << options->script << "\n";
+                return 2;
+            }
+            status = runner.Run(in);
         }
-        return runner.Run(in);
+        ShutDownServices();
+        return status;
     }
     Log::SetEcho(true);
     return RunWindow(*options);

@@ -7,10 +7,10 @@
 namespace mower {
 
 const char* UsageText() {
-    return "usage: mower [--data DIR] [--fullscreen] [--scene NAME]\n"
+    return "usage: mower [--data DIR] [--fullscreen] [--scene NAME] [--autopilot]\n"
            "       mower --headless --script FILE|- [--data DIR]\n"
            "       mower --simulate N [--seed S] [--hard] [--data DIR]\n"
-           "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--data DIR]\n";
+           "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--autopilot] [--data DIR]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -28,6 +28,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
         } else if (a == "--hard") {
             o.hard = true;
         } else if (a == "--help" || a == "-h") {

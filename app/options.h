@@ -18,6 +18,7 @@ struct Options {
     double after = 1.0;          // --after SECONDS
     std::string scene;           // --scene NAME
     bool fullscreen = false;
+    bool autopilot = false;      // --autopilot: the simulator's player drives the match (demos, screenshots)
     bool help = false;
 };
 

@@ -1,8 +1,10 @@
 // The windowed game (and --screenshot): desktop services, then the SDL2 main loop.
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
+#include "app/autopilot.h"
 #include "app/options.h"
 #include "app/setup.h"
 #if MOWER_DESKTOP
@@ -13,6 +15,8 @@
 #include "platform/http.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/random.h"
+#include "platform/scene.h"
 #include "sdk/EventJournal.h"
 
 namespace mower {
@@ -35,11 +39,31 @@ int RunWindow(const Options& options) {
     Audio::Install(MakeOpenALAudio());
     Http::Install(MakeCurlHttp());
 
+    // Screenshots replay the same match for the same --seed; play draws a new one each time.
+    Random::Seed(options.screenshot.empty()
+                     ? static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
+                     : options.seed);
+
     DesktopOptions desktop;
     desktop.fullscreen = options.fullscreen;
     desktop.firstScene = options.scene;
     desktop.screenshotPath = options.screenshot;
     desktop.screenshotAfter = options.after;
+    std::unique_ptr<Autopilot> pilot;
+    std::string pilotScene;
+    if (options.autopilot) {
+        // A fresh pilot for every match scene, as the simulator does.
+        desktop.beforeFrame = [&pilot, &pilotScene, &options] {
+            std::string scene = SceneManager::ActiveSceneName();
+            if (scene != pilotScene) {
+                if (pilot) pilot->Release();
+                pilot.reset();
+                pilotScene = scene;
+                if (scene == "GameScreen") pilot = std::make_unique<Autopilot>(options.seed);
+            }
+            if (pilot) pilot->Step();
+        };
+    }
     int status = RunDesktop(desktop);
     ShutDownServices();
     return status;

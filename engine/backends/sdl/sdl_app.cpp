@@ -126,6 +126,7 @@ int RunDesktop(const DesktopOptions& options) {
             dt = std::clamp(dt, 0.0f, 0.1f);
         }
         input.BeginFrame();
+        if (options.beforeFrame) options.beforeFrame();
         World::Get().Frame(dt);
         Http::Get().Poll();
 

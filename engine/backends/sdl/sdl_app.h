@@ -2,6 +2,7 @@
 // engine, and the frame (engine, audio, network, render, swap) at the display's rate.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mower {
@@ -13,6 +14,7 @@ struct DesktopOptions {
     std::string firstScene;       // "" = the build's scene 0
     std::string screenshotPath;   // render `screenshotAfter` seconds, write a PNG, quit
     double screenshotAfter = 1.0;
+    std::function<void()> beforeFrame;  // called before every engine frame (an autopilot steering)
 };
 
 // Returns the process exit status. With no display it says so (and how to run headless).
