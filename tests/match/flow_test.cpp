@@ -286,6 +286,8 @@ protected:
         EngineTest::SetUp();
         Resources::SetRoot(std::string(MOWER_SOURCE_DIR) + "/resources");
         Resources::ClearCache();
+        // Each test may run alone: the profile (and the player's template) must be loaded here.
+        if (!Var::goPlayer) Var::Load();
         savedGames_ = Var::counterGame.value;
         savedTutorial_ = Var::tutorial.value;
         Var::counterGame.value = 0;
