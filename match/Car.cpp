@@ -13,16 +13,7 @@ void Car::Reflect(TypeBuilder<Car>& t) {
 }
 
 void Car::OnTriggerEnter(Collider* other) {
-    if (MatchStopped() || !other || !other->CompareTag("Player")) return;
-    if (BoxCollider* box = coll.Get(); box && !box->enabled()) return;  // flattened already
-    PlayerControl* player = MowerOf<PlayerControl>(other);
-    if (!player || player->scoreLevel < objLevel) return;
-
-    PlaySound(kTrackHouse);
-    CountFlattened();
-    player->scoreAdd(objLevel);
-    if (BoxCollider* box = coll.Get()) box->SetEnabled(false);
-    gameObject()->SetTag("Untagged");  // what is left is no target for the bots
+    if (!FlattenedBy(other, coll.Get())) return;
     for (auto& part : rbChild) {
         Rigidbody* body = part.Get();
         if (!body) continue;

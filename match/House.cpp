@@ -23,16 +23,7 @@ int House::DrawSide() {
 }
 
 void House::OnTriggerEnter(Collider* other) {
-    if (MatchStopped() || !other || !other->CompareTag("Player")) return;
-    if (BoxCollider* box = coll.Get(); box && !box->enabled()) return;  // flattened already
-    PlayerControl* player = MowerOf<PlayerControl>(other);
-    if (!player || player->scoreLevel < objLevel) return;
-
-    PlaySound(kTrackHouse);
-    CountFlattened();
-    player->scoreAdd(objLevel);
-    if (BoxCollider* box = coll.Get()) box->SetEnabled(false);
-    gameObject()->SetTag("Untagged");  // what is left is no target for the bots
+    if (!FlattenedBy(other, coll.Get())) return;
 
     for (auto& part : rbChild) {
         Rigidbody* body = part.Get();

@@ -41,6 +41,19 @@ void objScore::CountFlattened() {
     // QuestManager.Instance.addToQuest(11, 1) once the quest manager exists.
 }
 
+PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
+    if (MatchStopped() || !other || !other->CompareTag("Player")) return nullptr;
+    if (core && !core->enabled()) return nullptr;  // flattened already
+    PlayerControl* player = MowerOf<PlayerControl>(other);
+    if (!player || player->scoreLevel < objLevel) return nullptr;
+    PlaySound(kTrackHouse);
+    CountFlattened();
+    player->scoreAdd(objLevel);
+    if (core) core->SetEnabled(false);
+    gameObject()->SetTag("Untagged");  // what is left is no target for the bots
+    return player;
+}
+
 void objScore::OnTriggerEnter(Collider* other) {
     if (MatchStopped() || type == TypeObj::Null || !other) return;
     if (other->CompareTag("Player")) {

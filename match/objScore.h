@@ -69,6 +69,10 @@ protected:
     static void PlaySound(int track);
     // Quest 11: a house or car flattened by the player.
     static void CountFlattened();
+    // What houses and cars share: a player of a high enough level flattens the object once
+    // (sound, quest step, score, the solid core off, no longer a bot target). Returns the player
+    // when it happened, nullptr when the contact changes nothing.
+    PlayerControl* FlattenedBy(Collider* other, BoxCollider* core);
 
 private:
     void ScoreWithPlayer(PlayerControl* player);
