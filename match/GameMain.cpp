@@ -19,6 +19,7 @@
 #include "platform/time.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
@@ -189,7 +190,8 @@ void GameMain::FixedUpdate() {
 }
 
 void GameMain::LateUpdate() {
-    if (Input::GetBackKeyDown()) OnClickBack();
+    // A playing video owns the screen and its back key, as the networks' full-screen views do.
+    if (Input::GetBackKeyDown() && !(ADS::Instance && ADS::Instance->videoPlaying())) OnClickBack();
 }
 
 void GameMain::gameOver() {
@@ -235,15 +237,14 @@ void GameMain::PlaySound(int numbTrack) {
 }
 
 void GameMain::OnClickBack() {
-    // ADS.Instance.Show("StartScreen") once the ads controller exists; until then there is no
-    // scene change to go through.
+    if (ADS::Instance) ADS::Instance->Show("StartScreen");
 }
 
 void GameMain::OnClickShop() {
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, "");
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, std::to_string(Var::counterGame.get()));
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
-    // ADS.Instance.Show("ShopScreen") once the ads controller exists.
+    if (ADS::Instance) ADS::Instance->Show("ShopScreen");
 }
 
 void GameMain::OnClickX2() {
@@ -251,8 +252,10 @@ void GameMain::OnClickX2() {
     if (Var::counterGame % 3 != 0) {
         // GameOver.Instance.TakePoints() once the results screen exists.
     } else {
-        // ADS.Instance.RewardNumb = ADS.ModeAds.X2; ADS.Instance.ShowVideoAds() once the ads
-        // controller exists.
+        if (ADS::Instance) {
+            ADS::Instance->RewardNumb = ADS::ModeAds::X2;
+            ADS::Instance->ShowVideoAds();
+        }
     }
 }
 
