@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "services/ADS.h"
 
 namespace mower {
 
@@ -29,8 +30,12 @@ void Window::Open() {
 }
 
 void Window::WatchAD() {
-    Component* ads = peers::LiveInstance("ADS");
-    if (!peers::Call(ads, "ShowVideoAds")) Log::Error("Window.WatchAD: no ads controller");
+    ADS* ads = ADS::Instance.Get();
+    if (!ads) {
+        Log::Error("Window.WatchAD: no ads controller");
+        return;
+    }
+    ads->ShowVideoAds();
 }
 
 void Window::Close() {
