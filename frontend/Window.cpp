@@ -62,6 +62,8 @@ void Window::SlideOut() {
 }
 
 void Window::LateUpdate() {
+    // While a video plays the back key belongs to the video (it skips it), not to the dialog under it.
+    if (ADS::Instance && ADS::Instance->videoPlaying()) return;
     if (!closing_ && Input::GetBackKeyDown()) Close();
 }
 
