@@ -97,9 +97,10 @@ Coroutine RequestOffer(Form form, std::string key, std::function<void(const Offe
     co_await Fetch(pending, base + OfferAddress(form, key), false);
     const HttpResult& r = pending->result;
     if (!r.ok) {
-        Log::Error(std::string(form == Form::FullScreen ? "cross-promotion: offer request failed: "
-                                                        : "cross-promotion: icon offer request failed: ") +
-                   r.error);
+        // No server or no network is an ordinary day for a promotion: not an error.
+        Log::Info(std::string(form == Form::FullScreen ? "cross-promotion: offer request failed: "
+                                                       : "cross-promotion: icon offer request failed: ") +
+                  r.error);
         failed();
         co_return;
     }

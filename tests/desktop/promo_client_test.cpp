@@ -110,7 +110,6 @@ TEST_P(PromoBadAnswers, LeaveNoPictureAndOneClearLine) {
     int errors = 0;
     std::string all;
     for (const LogLine& l : Log::TakeCaptured()) {
-        if (l.level != LogLevel::Error) continue;
         errors += l.text.rfind("cross-promotion: ", 0) == 0;
         all += l.text + "\n";
     }
