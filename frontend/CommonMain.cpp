@@ -9,6 +9,7 @@
 #include "platform/render.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "progression/RankManager.h"
 #include "progression/Var.h"
 
 namespace mower {
@@ -29,9 +30,6 @@ void AddOffset(GameObject* panel, float amount) {
         rt->Sync();
     }
 }
-
-// The rank manager fills the bar once it exists.
-void BindRankBar(GameObject*) {}
 
 }  // namespace
 
@@ -63,7 +61,8 @@ void CommonMain::Start() {
     ShowPreview();
     DontDestroy* audio = DontDestroy::Instance.Get();
     if (CarSound && audio && audio->_click) CarSound->SetMute(audio->_click->mute);
-    BindRankBar(RankBar.Get());
+    // Rank-ups and the quest checks run from here, once per visit of a menu scene.
+    if (RankManager::Instance && RankBar) RankManager::Instance->loadRankUI(RankBar.Get());
 }
 
 void CommonMain::ShowPreview() {

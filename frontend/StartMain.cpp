@@ -7,6 +7,7 @@
 #include "frontend/CommonMain.h"
 #include "frontend/DontDestroy.h"
 #include "frontend/SceneChange.h"
+#include "frontend/Window.h"
 #include "localization/Localizator.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -14,6 +15,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "platform/tween.h"
+#include "progression/QuestManager.h"
 #include "progression/Var.h"
 #include "services/AnalHelper.h"
 
@@ -34,10 +36,13 @@ std::tm LocalToday() {
     return tm;
 }
 
-int QuestTarget(int) {
-    return 6;
+int QuestTarget(int quest) {
+    return QuestManager::Instance ? QuestManager::Instance->GetQuestTarget(quest)
+                                  : QuestManager::kTargets[quest];
 }
-void AddQuest(int, int) {}
+void AddQuest(int quest, int amount) {
+    if (QuestManager::Instance) QuestManager::Instance->addToQuest(quest, amount);
+}
 void RequestLevelUpVideo() {}
 
 // The seasonal reminder goes to the notification manager once the game has one; until then
@@ -123,14 +128,12 @@ void StartMain::Options() {
 
 void StartMain::OpenRate() {
     Click();
-    if (!CommonMain::Instance || !Var::MainPrefabs) return;
-    Instantiate(Var::MainPrefabs->Rate, CommonMain::Instance->FrontUI.Get());
+    if (Var::MainPrefabs) Window::Create(Var::MainPrefabs->Rate, "the rating dialog");
 }
 
 void StartMain::NewbieQuest() {
     Click();
-    if (CommonMain::Instance && Var::MainPrefabs)
-        Instantiate(Var::MainPrefabs->NewbieQuest, CommonMain::Instance->FrontUI.Get());
+    if (Var::MainPrefabs) Window::Create(Var::MainPrefabs->NewbieQuest, "the newbie-quest dialog");
     CheckQuests();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "frontend/DontDestroy.h"
+#include "frontend/SceneChange.h"
 #include "localization/Localizator.h"
 #include "match/Enemy.h"
 #include "match/LeaderBoard.h"
@@ -17,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/GameOver.h"
 #include "progression/Var.h"
 #include "services/AnalHelper.h"
 
@@ -231,21 +233,20 @@ void GameMain::PlaySound(int numbTrack) {
 }
 
 void GameMain::OnClickBack() {
-    // ADS.Instance.Show("StartScreen") once the ads controller exists; until then there is no
-    // scene change to go through.
+    ShowScene("StartScreen");
 }
 
 void GameMain::OnClickShop() {
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, "");
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, std::to_string(Var::counterGame.get()));
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
-    // ADS.Instance.Show("ShopScreen") once the ads controller exists.
+    ShowScene("ShopScreen");
 }
 
 void GameMain::OnClickX2() {
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
     if (Var::counterGame % 3 != 0) {
-        // GameOver.Instance.TakePoints() once the results screen exists.
+        if (GameOver::Instance) GameOver::Instance->TakePoints();
     } else {
         // ADS.Instance.RewardNumb = ADS.ModeAds.X2; ADS.Instance.ShowVideoAds() once the ads
         // controller exists.

@@ -6,6 +6,7 @@
 
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
+#include "localization/LocalizeText.h"
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
@@ -14,6 +15,8 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/tween.h"
+#include "progression/QuestManager.h"
+#include "progression/RankManager.h"
 #include "progression/Var.h"
 #include "services/AnalHelper.h"
 
@@ -25,15 +28,18 @@ namespace {
 
 using Ev = AnalHelper::TypeEvent;
 
-std::vector<int> PlaceCostTable() {
-    return {};
-}
 std::vector<std::string> RankIcons() {
-    return {};
+    return RankManager::Instance ? RankManager::Instance->RankImgs : std::vector<std::string>{};
 }
-void AddRankPoints(int) {}
-void AddQuest(int, int) {}
-void ClearQuest(int) {}
+void AddRankPoints(int points) {
+    if (RankManager::Instance) RankManager::Instance->addToRank(points);
+}
+void AddQuest(int quest, int amount) {
+    if (QuestManager::Instance) QuestManager::Instance->addToQuest(quest, amount);
+}
+void ClearQuest(int quest) {
+    if (QuestManager::Instance) QuestManager::Instance->clearToQuest(quest);
+}
 
 Text* TextAt(GameObject* root, const char* path) {
     GameObject* go = root ? root->Find(path) : nullptr;
@@ -61,6 +67,14 @@ std::string Prefixed(const char* prefix, int value) {
     std::string s(prefix);
     s += std::to_string(value);
     return s;
+}
+
+// A label the screen fills itself: its scene text would otherwise be localized over ours when
+// the screen comes up (children are enabled after the screen).
+void SetOwnText(Text* label, const std::string& value) {
+    if (!label) return;
+    if (LocalizeText* loc = label->GetComponent<LocalizeText>()) loc->SetEnabled(false);
+    label->text = value;
 }
 
 double RemainingSeconds() {
@@ -96,13 +110,7 @@ void GameOver::Reflect(TypeBuilder<GameOver>& t) {
 }
 
 int GameOver::PlacePoints(int place) {
-    std::vector<int> table = PlaceCostTable();
-    if (table.empty()) return 0;
-    if (place < 0 || place >= static_cast<int>(table.size())) {
-        Log::Error("GameOver: no place points for place " + std::to_string(place) + "; using the last entry");
-        place = place < 0 ? 0 : static_cast<int>(table.size()) - 1;
-    }
-    return table[place];
+    return RankManager::Instance ? RankManager::Instance->PlaceCostAt(place) : 0;
 }
 
 void GameOver::Awake() {
@@ -117,7 +125,7 @@ void GameOver::Awake() {
         txtTitle = TextAt(goLeaderBoard.Get(), "txtTitle");
         txtReason = TextAt(goLeaderBoard.Get(), "txtReason");
         if (GameMain::Instance && GameMain::Instance->CounterEnemy == 0 && txtReason)
-            txtReason->text = Localizator::GetTextValue("win.allDead");
+            SetOwnText(txtReason.Get(), Localizator::GetTextValue("win.allDead"));
     } else {
         if (goLeaderBoard) goLeaderBoard->SetActive(false);
         if (goLose) goLose->SetActive(true);
@@ -175,6 +183,7 @@ void GameOver::OnEnable() {
     SendAnalytics();
     if (Var::hasNewCar == 1 && imgNewSkins) {
         imgNewSkins->SetEnabled(true);
+        imgNewSkins->gameObject()->SetActive(true);
         Tween::LocalRotate(imgNewSkins->gameObject(), glm::vec3(0, 0, 10), 2.0f)
             .SetEase(Ease::Flash)
             .SetLoops(-1, LoopMode::Yoyo);
@@ -232,7 +241,7 @@ void GameOver::FillList() {
 void GameOver::RankPlayer(Text* row) {
     playerRanked_ = true;
     playerPlace = placeCounter;
-    if (placeCounter == 0 && row && txtTitle) txtTitle->text = Localizator::GetTextValue("win");
+    if (placeCounter == 0 && row) SetOwnText(txtTitle.Get(), Localizator::GetTextValue("win"));
     if (row) {
         addToRank = TextAt(row->gameObject(), "score");
         if (GameObject* parent = row->gameObject()->parent())
