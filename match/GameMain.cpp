@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "frontend/DontDestroy.h"
-#include "frontend/SceneChange.h"
 #include "localization/Localizator.h"
 #include "match/Enemy.h"
 #include "match/LeaderBoard.h"
@@ -20,6 +19,7 @@
 #include "platform/time.h"
 #include "progression/GameOver.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
@@ -190,7 +190,8 @@ void GameMain::FixedUpdate() {
 }
 
 void GameMain::LateUpdate() {
-    if (Input::GetBackKeyDown()) OnClickBack();
+    // A playing video owns the screen and its back key, as the networks' full-screen views do.
+    if (Input::GetBackKeyDown() && !(ADS::Instance && ADS::Instance->videoPlaying())) OnClickBack();
 }
 
 void GameMain::gameOver() {
@@ -233,14 +234,14 @@ void GameMain::PlaySound(int numbTrack) {
 }
 
 void GameMain::OnClickBack() {
-    ShowScene("StartScreen");
+    if (ADS::Instance) ADS::Instance->Show("StartScreen");
 }
 
 void GameMain::OnClickShop() {
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, "");
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, std::to_string(Var::counterGame.get()));
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
-    ShowScene("ShopScreen");
+    if (ADS::Instance) ADS::Instance->Show("ShopScreen");
 }
 
 void GameMain::OnClickX2() {
@@ -248,8 +249,10 @@ void GameMain::OnClickX2() {
     if (Var::counterGame % 3 != 0) {
         if (GameOver::Instance) GameOver::Instance->TakePoints();
     } else {
-        // ADS.Instance.RewardNumb = ADS.ModeAds.X2; ADS.Instance.ShowVideoAds() once the ads
-        // controller exists.
+        if (ADS::Instance) {
+            ADS::Instance->RewardNumb = ADS::ModeAds::X2;
+            ADS::Instance->ShowVideoAds();
+        }
     }
 }
 
