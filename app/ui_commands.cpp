@@ -49,5 +49,26 @@ const bool registered = RegisterRunnerCommand("click", [](const std::vector<std:
     return std::string();
 });
 
+// `text type WORDS` types into the focused text field as the keyboard would (the words joined by
+// single spaces), `text clear` deletes its text character by character, `text enter` ends the
+// edit as the keyboard's done key does. With no focused field the run stops.
+const bool textRegistered = RegisterRunnerCommand("text", [](const std::vector<std::string>& args, std::ostream&) {
+    InputField* field = UI::Focused();
+    if (!field) return std::string("no text field has the focus (click one first)");
+    if (args[0] == "type") {
+        std::string typed;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (i > 1) typed += ' ';
+            typed += args[i];
+        }
+        field->Type(typed);
+    } else if (args[0] == "clear") {
+        while (!field->text.empty()) field->Backspace();
+    } else {
+        field->EndEdit();
+    }
+    return std::string();
+});
+
 }  // namespace
 }  // namespace mower

@@ -17,6 +17,7 @@
 #include "platform/tween.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
@@ -43,7 +44,14 @@ int QuestTarget(int quest) {
 void AddQuest(int quest, int amount) {
     if (QuestManager::Instance) QuestManager::Instance->addToQuest(quest, amount);
 }
-void RequestLevelUpVideo() {}
+void RequestLevelUpVideo() {
+    if (!ADS::Instance) {
+        Log::Error("StartMain: no ads controller for the level-up video");
+        return;
+    }
+    ADS::Instance->RewardNumb = ADS::ModeAds::LVL;
+    ADS::Instance->ShowVideoAds();
+}
 
 // The seasonal reminder goes to the notification manager once the game has one; until then
 // the check only records that it ran.
@@ -74,7 +82,13 @@ void StartMain::Reflect(TypeBuilder<StartMain>& t) {
 
 void StartMain::Awake() {
     RegisterInstance(this);
+    // Only a video watched to the end starts the match one level up; anything else stays here.
+    ADS::SetRewardHandler(ADS::ModeAds::LVL, this, [this] { PlayWithADV(false); });
     CheckQuests();
+}
+
+void StartMain::OnDestroy() {
+    ADS::RemoveRewardHandlers(this);
 }
 
 void StartMain::Start() {

@@ -18,6 +18,7 @@
 #include "progression/QuestManager.h"
 #include "progression/RankManager.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
@@ -115,6 +116,8 @@ int GameOver::PlacePoints(int place) {
 
 void GameOver::Awake() {
     RegisterInstance(this);
+    // Watched to the end: the doubled points; skipped or closed early: the plain points.
+    ADS::SetRewardHandler(ADS::ModeAds::X2, this, [this] { BonusX2(); }, [this] { TakePoints(); });
     GameObject* self = gameObject();
     txtScore = TextAt(self, "Buttons/txtScore");
     if (GameObject* go = ObjectAt(self, "Buttons/txtScore/imgRank")) imgRank = go->GetComponent<Image>();
@@ -398,6 +401,8 @@ void GameOver::OnDisable() {
                           std::to_string(PlacePoints(playerPlace) + gift));
 }
 
-void GameOver::OnDestroy() {}
+void GameOver::OnDestroy() {
+    ADS::RemoveRewardHandlers(this);
+}
 
 }  // namespace mower
