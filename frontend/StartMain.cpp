@@ -104,6 +104,8 @@ void StartMain::Start() {
     if (Var::counterGame == 0)
         for (auto& go : btnForFirstStart)
             if (go) go->SetActive(false);
+    // The scene asks for the seasonal check each time the menu opens.
+    HalloweenTimer();
 }
 
 void StartMain::Click() {
