@@ -14,6 +14,7 @@
 #include "platform/component.h"
 #include "platform/gameobject.h"
 #include "platform/reflect.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace mower {
@@ -38,6 +39,8 @@ public:
     // True once Close has started the slide-out.
     bool closing() const { return closing_; }
 
+    // A dialog with no set-up of its own opens at its first frame.
+    void Start() override { Open(); }
     void LateUpdate() override;  // the back key
 
     // The layer dialogs are created under in the current screen: the menu controller's FrontUI
@@ -59,7 +62,11 @@ protected:
     // The base slide-out, then the object is destroyed.
     void SlideOut();
 
+    // The entrance pulses of a derived dialog; its own close stops them so the two do not fight.
+    void StopPulses() { pulses_.Kill(); }
+
     bool closing_ = false;
+    Sequence pulses_;
 };
 
 // Links to screens that are looked up by class name, for screens that may be built later than

@@ -32,7 +32,8 @@ void InfoNewbieQuest::Start() {
 void InfoNewbieQuest::Open() {
     PlayTrack(2);
     Window::Open();
-    Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    pulses_ = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    Sequence& s = pulses_;
     s.AppendInterval(0.75f);
     if (trReward) s.Append(Tween::Scale(trReward, 1.2f, 0.75f)).Append(Tween::Scale(trReward, 1.0f, 0.15f));
     if (trAccept) s.Append(Tween::Scale(trAccept, 1.2f, 0.75f)).Append(Tween::Scale(trAccept, 1.0f, 0.15f));
@@ -48,6 +49,7 @@ void InfoNewbieQuest::Open() {
 
 void InfoNewbieQuest::Close() {
     if (!BeginClose()) return;
+    StopPulses();
     PlayTrack(0);
     Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
     if (trAccept) s.Append(Tween::Scale(trAccept, 1.2f, 0.15f)).Append(Tween::Scale(trAccept, 0.0f, 0.3f));

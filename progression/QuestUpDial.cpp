@@ -35,7 +35,8 @@ void QuestUpDial::Start() {
 void QuestUpDial::Open() {
     PlayTrack(2);
     Window::Open();
-    Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    pulses_ = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    Sequence& s = pulses_;
     s.AppendInterval(1.0f);
     if (trRank) s.Append(Tween::Scale(trRank, 1.2f, 0.75f)).Append(Tween::Scale(trRank, 1.0f, 0.15f));
     if (trAccept) s.Append(Tween::Scale(trAccept, 1.2f, 0.75f)).Append(Tween::Scale(trAccept, 1.0f, 0.15f));
@@ -59,6 +60,7 @@ void QuestUpDial::Open() {
 
 void QuestUpDial::Accept() {
     if (!BeginClose()) return;
+    StopPulses();
     const std::string id = "ID_" + std::to_string(shownQuest);
     AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_OPN, id, "", "");
     AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_OPN, id,

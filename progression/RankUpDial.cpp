@@ -33,7 +33,8 @@ void RankUpDial::Open() {
     }
     PlayTrack(2);
     Window::Open();
-    Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    pulses_ = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    Sequence& s = pulses_;
     s.AppendInterval(1.0f);
     if (trRank) s.Append(Tween::Scale(trRank, 1.2f, 0.75f)).Append(Tween::Scale(trRank, 1.0f, 0.15f));
     if (trAccept) s.Append(Tween::Scale(trAccept, 1.2f, 0.75f)).Append(Tween::Scale(trAccept, 1.0f, 0.15f));
@@ -41,6 +42,7 @@ void RankUpDial::Open() {
 
 void RankUpDial::Close() {
     if (!BeginClose()) return;
+    StopPulses();
     PlayTrack(1);
     Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
     if (trAccept) s.Append(Tween::Scale(trAccept, 1.2f, 0.15f)).Append(Tween::Scale(trAccept, 0.0f, 0.3f));
