@@ -1,0 +1,265 @@
+// The loop between matches through the real program: the main menu, a match, the results screen
+// with its place points and doubled-points video, and back to the menu's rank bar; the menu's
+// nickname, difficulty switch, panel switch, shop trip and seasonal check. Every run drives the
+// real scenes through the scenario runner.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run_mower.h"
+
+namespace mower::test {
+namespace {
+
+const std::string kMenu = "MenuUI/FrontUI/StartScreen";
+const std::string kButtons = "GameOverUI/GameOver/Buttons";
+
+// The value of the first output line that starts with `query`.
+std::string Value(const std::string& out, const std::string& query) {
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(query + " = ", 0) == 0) return line.substr(query.size() + 3);
+    return "<no line " + query + ">";
+}
+
+// "[5, 10, 20]" to numbers.
+std::vector<int> List(const std::string& text) {
+    std::vector<int> out;
+    std::string t = text;
+    for (char& c : t)
+        if (c == '[' || c == ']' || c == ',') c = ' ';
+    std::istringstream in(t);
+    int v;
+    while (in >> v) out.push_back(v);
+    return out;
+}
+
+RunResult Game(const std::string& script, const std::string& args = "") {
+    return RunMower("--headless " + args + " --script -", script, "TZ=UTC");
+}
+
+// From the menu into a match that runs out (the idle player is ranked wherever its score puts
+// it), then past the results screen's slide-in.
+const std::string kPlayAMatch = "click " + kMenu + "/btnPlay\nwait 1\nwait 165\n";
+
+TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
+    namespace fs = std::filesystem;
+    fs::path data = fs::temp_directory_path() / ("mower-loop-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    auto run = Game("seed 3\nprefs set tutorial int 1\nscene StartScreen\nget RankManager.PlaceCost\n"
+                   "get RankManager.RankTasks\nget Var.counterGame\n" +
+                       kPlayAMatch +
+                       "get GameOver.playerPlace\nprefs get RankScore\nget Var.counterGame\n"
+                       "get " + kButtons + "/btnTakeX2/imgX2 GameObject.active\n"
+                       "get " + kButtons + "/txtScore Text.text\n"
+                       "click " + kButtons + "/btnTakeX2\nget ADS.videoPlaying_\nwait 1.5\n"
+                       "get " + kButtons + "/btnContinue Transform.eulerAngles\n"
+                       "get " + kButtons + "/btnTakeX2 GameObject.active\n"
+                       "click " + kButtons + "/btnContinue\nwait 1\nscene\n"
+                       "get " + kMenu + "/RankBar/progress/txtCount Text.text\nget " + kMenu +
+                       "/RankBar Slider.value\n",
+                   "--data " + ShellQuote(data.string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int> cost = List(Value(run.out, "RankManager.PlaceCost"));
+    std::vector<int> tasks = List(Value(run.out, "RankManager.RankTasks"));
+    ASSERT_EQ(cost.size(), 10u);
+    ASSERT_EQ(tasks.size(), 15u);
+    int place = std::stoi(Value(run.out, "GameOver.playerPlace"));
+    ASSERT_GE(place, 0);
+    ASSERT_LT(place, 10);
+    int points = cost[place];
+    EXPECT_EQ(Value(run.out, "Var.counterGame"), "0") << "read before the match";
+    EXPECT_NE(run.out.find("Var.counterGame = 1"), std::string::npos) << "the results screen counts the match";
+    EXPECT_EQ(Value(run.out, "prefs RankScore"), std::to_string(points)) << "stored when the list is built";
+    EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2/imgX2 GameObject.active"), "false") << "match 1 has no x2";
+    EXPECT_EQ(Value(run.out, kButtons + "/txtScore Text.text"), "Reward: " + std::to_string(points));
+    EXPECT_EQ(Value(run.out, "ADS.videoPlaying_"), "false") << "outside every third match take asks for no video";
+    EXPECT_EQ(Value(run.out, kButtons + "/btnContinue Transform.eulerAngles"), "(0, 0, 0)");
+    EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2 GameObject.active"), "false");
+    EXPECT_EQ(Value(run.out, "scene"), "StartScreen");
+    EXPECT_EQ(Value(run.out, kMenu + "/RankBar/progress/txtCount Text.text"),
+              std::to_string(points) + " / " + std::to_string(tasks[0]));
+    EXPECT_EQ(Value(run.out, kMenu + "/RankBar Slider.value"), std::to_string(points));
+
+    // A new start of the program with the same data: the profile and the bar are where they were.
+    auto again = Game("scene StartScreen\nget Var.counterGame\nget " + kMenu + "/RankBar/progress/txtCount Text.text\n",
+                     "--data " + ShellQuote(data.string()));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "Var.counterGame = 1\n" + kMenu + "/RankBar/progress/txtCount Text.text = " +
+                             std::to_string(points) + " / " + std::to_string(tasks[0]) + "\n");
+    fs::remove_all(data);
+}
+
+// The doubled-points video is offered in every third match by counterGame, and what the
+// networks do with it decides between the doubled and the plain points.
+TEST(MenuLoop, DoubledPointsVideoEveryThirdMatchByWhatTheNetworksGive) {
+    struct Case {
+        const char* name;
+        int gamesBefore;
+        const char* ads;       // runner lines before the start
+        bool offered;          // x2 badge and decline button
+        bool video;            // take starts a video
+        int multiple;          // stored points as multiples of the place points after take
+        bool offerStays;       // the take button is still there to be pressed again
+    };
+    const Case cases[] = {
+        {"match 2", 1, "", false, false, 1, false},
+        {"match 3, A rewards", 2, "", true, true, 2, false},
+        {"match 3, A fails and B rewards", 2, "ads A failed\n", true, true, 2, false},
+        {"match 3, B skipped", 2, "ads A nofill\nads B skipped\n", true, true, 1, false},
+        {"match 3, no video anywhere", 2, "ads A nofill\nads B nofill\n", true, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = Game(std::string(c.ads) + "seed 3\nprefs set tutorial int 1\nprefs set counterGame int " +
+                       std::to_string(c.gamesBefore) + "\nscene StartScreen\nget RankManager.PlaceCost\n" + kPlayAMatch +
+                       "get Var.counterGame\nget GameOver.playerPlace\nget " + kButtons +
+                       "/btnTakeX2/imgX2 GameObject.active\nget " + kButtons + "/btnNo GameObject.active\n" +
+                       "click " + kButtons + "/btnTakeX2\nget ADS.videoPlaying_\n"
+                       // a second tap while the video runs starts nothing more
+                       "click " + kButtons + "/btnTakeX2\nwait 8\nwait 4\nprefs get RankScore\n"
+                       "get " + kButtons + "/btnTakeX2 GameObject.active\n"
+                       "get " + kButtons + "/txtScore Text.text\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<int> cost = List(Value(run.out, "RankManager.PlaceCost"));
+        int place = std::stoi(Value(run.out, "GameOver.playerPlace"));
+        ASSERT_LT(place, static_cast<int>(cost.size()));
+        int points = cost[place];
+        EXPECT_EQ(Value(run.out, "Var.counterGame"), std::to_string(c.gamesBefore + 1));
+        std::string offered = c.offered ? "true" : "false";
+        EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2/imgX2 GameObject.active"), offered);
+        EXPECT_EQ(Value(run.out, kButtons + "/btnNo GameObject.active"), offered)
+            << "the decline button comes 3 s after the slide-in";
+        EXPECT_EQ(Value(run.out, "ADS.videoPlaying_"), c.video ? "true" : "false");
+        EXPECT_EQ(Value(run.out, "prefs RankScore"), std::to_string(points * c.multiple));
+        EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2 GameObject.active"), c.offerStays ? "true" : "false");
+        if (!c.offerStays)
+            EXPECT_EQ(Value(run.out, kButtons + "/txtScore Text.text"),
+                      "Reward: +" + std::to_string(points * c.multiple));
+    }
+}
+
+// The seasonal check runs when the menu opens, on the device's calendar day.
+TEST(MenuLoop, SeasonalCheckOnAndOffItsDates) {
+    struct Case {
+        const char* date;
+        const char* setup;
+        const char* key;       // "HalloweenTimer" afterwards
+        const char* progress;  // "Progress_20" afterwards
+        bool reminder;
+    };
+    const Case cases[] = {
+        {"2026-10-15 12:00:00", "", "1", "none", true},
+        {"2026-10-15 12:00:00", "prefs set HalloweenTimer int 1\n", "1", "none", false},
+        {"2026-10-01 08:00:00", "prefs set counterSession int 4\n", "1", "none", true},
+        {"2026-10-28 09:00:00", "prefs set counterSession int 4\n", "none", "1", false},
+        {"2026-10-31 23:00:00", "prefs set counterSession int 4\nprefs set HalloweenTimer int 1\n", "1", "1", false},
+        {"2026-10-28 09:00:00", "", "none", "none", false},  // the very first start
+        {"2026-11-01 09:00:00", "prefs set counterSession int 4\n", "none", "none", false},
+        {"2026-09-30 09:00:00", "prefs set counterSession int 4\n", "none", "none", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.setup);
+        auto run = Game(std::string(c.setup) + "date " + c.date + "\nscene StartScreen\nprefs get HalloweenTimer\n"
+                                              "prefs get Progress_20\nlog\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Value(run.out, "prefs HalloweenTimer"), c.key);
+        EXPECT_EQ(Value(run.out, "prefs Progress_20"), c.progress);
+        EXPECT_EQ(run.out.find("seasonal reminder") != std::string::npos, c.reminder) << run.out;
+    }
+    // The reminder is for day 302 of the year at the same time of day: 29 October (28 in a leap year).
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 9;
+    when.tm_mday = 29;
+    when.tm_hour = 12;
+    auto plain = Game("date 2026-10-15 12:00:00\nscene StartScreen\nlog\n");
+    EXPECT_NE(plain.out.find("for " + std::to_string(timegm(&when))), std::string::npos) << plain.out;
+    when.tm_year = 2028 - 1900;
+    when.tm_mday = 28;
+    auto leap = Game("date 2028-10-15 12:00:00\nscene StartScreen\nlog\n");
+    EXPECT_NE(leap.out.find("for " + std::to_string(timegm(&when))), std::string::npos) << leap.out;
+    // Each opening of the menu in the last days adds one more.
+    auto twice = Game("prefs set counterSession int 4\ndate 2026-10-30 10:00:00\nscene StartScreen\n"
+                     "scene StartScreen\nprefs get Progress_20\n");
+    EXPECT_EQ(Value(twice.out, "prefs Progress_20"), "1") << "quest 20's target is 1: it stops there";
+}
+
+// The nickname field: its character limit, and an empty name kept empty for the run but stored
+// as "PLAYER_1", which is what the next start reads.
+TEST(MenuLoop, NicknameRules) {
+    namespace fs = std::filesystem;
+    fs::path data = fs::temp_directory_path() / ("mower-nick-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    const std::string field = kMenu + "/txtNickname";
+    auto run = Game("scene StartScreen\nget " + field + " InputField.text\nclick " + field +
+                       "\ntext clear\ntext type Grass Rider 2000 and more\ntext enter\nget Var.playerName\n"
+                       "prefs get playerName\nclick " + field + "\ntext clear\ntext enter\nget Var.playerName\n"
+                       "prefs get playerName\nget " + field + " InputField.text\n",
+                   "--data " + ShellQuote(data.string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, field + " InputField.text = Player_1\n"
+                               "Var.playerName = Grass Rider 20\nprefs playerName = Grass Rider 20\n"
+                               "Var.playerName = \nprefs playerName = PLAYER_1\n" +
+                           field + " InputField.text = \n");
+    auto next = Game("scene StartScreen\nget Var.playerName\nget " + field + " InputField.text\n",
+                    "--data " + ShellQuote(data.string()));
+    EXPECT_EQ(next.out, "Var.playerName = PLAYER_1\n" + field + " InputField.text = PLAYER_1\n");
+    fs::remove_all(data);
+}
+
+// The difficulty switch sets the bots' factor, the match's bots take it, and the menu shows the
+// choice again on the way back; on then off ends easy.
+TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
+    const std::string toggle = kMenu + "/HardMode";
+    auto run = Game("prefs set counterGame int 1\nprefs set tutorial int 1\nscene StartScreen\nget Var.coeffABtest\n"
+                   "click " + toggle + "\nget Var.coeffABtest\nclick " + kMenu +
+                   "/btnPlay\nwait 1\nget Enemy Enemy.coeff\nkey back\nwait 1\nscene\nget " + toggle +
+                   " Toggle.isOn\nclick " + toggle + "\nget Var.coeffABtest\nlog\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Var.coeffABtest = 1\nVar.coeffABtest = 4\nEnemy Enemy.coeff = 1.5\n"
+                           "scene = StartScreen\n" + toggle + " Toggle.isOn = true\nVar.coeffABtest = 1\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("hard\n"), std::string::npos);
+    EXPECT_NE(run.out.find("easy\n"), std::string::npos);
+}
+
+// The menu's panels: the options button stretches the menu panel in steps of 50 up to the
+// options panel's stored offset, swaps them and shrinks the options panel to 0; a second press
+// during the switch only clicks. The shop is a scene change there and back.
+TEST(MenuLoop, PanelSwitchAndTheShopTrip) {
+    auto run = Game("prefs set counterGame int 1\nscene StartScreen\nclick " + kMenu +
+                   "/btnOptions\nclick " + kMenu +
+                   "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+                   "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
+                   "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+                   "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+                   "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
+                   "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
+                   "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+                   "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+                   "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+                   "click " + kMenu + "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
+                   "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (50, 0)\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (100, 0)\n"
+              "MenuUI/FrontUI/StartScreen GameObject.active = false\n"
+              "MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta = (0, 0)\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (300, 0)\n"
+              "CommonMain.actCouroutine = 0\n"
+              "MenuUI/FrontUI/StartScreen GameObject.active = true\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (0, 0)\n"
+              "MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta = (300, 0)\n"
+              "scene = ShopScreen\nADS.nextScene = ShopScreen\nscene = StartScreen\n");
+}
+
+}  // namespace
+}  // namespace mower::test
