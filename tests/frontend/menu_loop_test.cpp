@@ -51,19 +51,32 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
     namespace fs = std::filesystem;
     fs::path data = fs::temp_directory_path() / ("mower-loop-" + std::to_string(::getpid()));
     fs::remove_all(data);
-    auto run = Game("seed 3\nprefs set tutorial int 1\nscene StartScreen\nget RankManager.PlaceCost\n"
-                   "get RankManager.RankTasks\nget Var.counterGame\n" +
-                       kPlayAMatch +
-                       "get GameOver.playerPlace\nprefs get RankScore\nget Var.counterGame\n"
-                       "get " + kButtons + "/btnTakeX2/imgX2 GameObject.active\n"
-                       "get " + kButtons + "/txtScore Text.text\n"
-                       "click " + kButtons + "/btnTakeX2\nget ADS.videoPlaying_\nwait 1.5\n"
-                       "get " + kButtons + "/btnContinue Transform.eulerAngles\n"
-                       "get " + kButtons + "/btnTakeX2 GameObject.active\n"
-                       "click " + kButtons + "/btnContinue\nwait 1\nscene\n"
-                       "get " + kMenu + "/RankBar/progress/txtCount Text.text\nget " + kMenu +
-                       "/RankBar Slider.value\n",
-                   "--data " + ShellQuote(data.string()));
+    auto run = Game(
+        "seed 3\nprefs set tutorial int 1\nscene StartScreen\nget RankManager.PlaceCost\n"
+        "get RankManager.RankTasks\nget Var.counterGame\n" +
+            kPlayAMatch +
+            "get GameOver.playerPlace\nprefs get RankScore\nget Var.counterGame\n"
+            "get " +
+            kButtons +
+            "/btnTakeX2/imgX2 GameObject.active\n"
+            "get " +
+            kButtons +
+            "/txtScore Text.text\n"
+            "click " +
+            kButtons +
+            "/btnTakeX2\nget ADS.videoPlaying_\nwait 1.5\n"
+            "get " +
+            kButtons +
+            "/btnContinue Transform.eulerAngles\n"
+            "get " +
+            kButtons +
+            "/btnTakeX2 GameObject.active\n"
+            "click " +
+            kButtons +
+            "/btnContinue\nwait 1\nscene\n"
+            "get " +
+            kMenu + "/RankBar/progress/txtCount Text.text\nget " + kMenu + "/RankBar Slider.value\n",
+        "--data " + ShellQuote(data.string()));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<int> cost = List(Value(run.out, "RankManager.PlaceCost"));
     std::vector<int> tasks = List(Value(run.out, "RankManager.RankTasks"));
@@ -74,11 +87,14 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
     ASSERT_LT(place, 10);
     int points = cost[place];
     EXPECT_EQ(Value(run.out, "Var.counterGame"), "0") << "read before the match";
-    EXPECT_NE(run.out.find("Var.counterGame = 1"), std::string::npos) << "the results screen counts the match";
+    EXPECT_NE(run.out.find("Var.counterGame = 1"), std::string::npos)
+        << "the results screen counts the match";
     EXPECT_EQ(Value(run.out, "prefs RankScore"), std::to_string(points)) << "stored when the list is built";
-    EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2/imgX2 GameObject.active"), "false") << "match 1 has no x2";
+    EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2/imgX2 GameObject.active"), "false")
+        << "match 1 has no x2";
     EXPECT_EQ(Value(run.out, kButtons + "/txtScore Text.text"), "Reward: " + std::to_string(points));
-    EXPECT_EQ(Value(run.out, "ADS.videoPlaying_"), "false") << "outside every third match take asks for no video";
+    EXPECT_EQ(Value(run.out, "ADS.videoPlaying_"), "false")
+        << "outside every third match take asks for no video";
     EXPECT_EQ(Value(run.out, kButtons + "/btnContinue Transform.eulerAngles"), "(0, 0, 0)");
     EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2 GameObject.active"), "false");
     EXPECT_EQ(Value(run.out, "scene"), "StartScreen");
@@ -87,8 +103,9 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
     EXPECT_EQ(Value(run.out, kMenu + "/RankBar Slider.value"), std::to_string(points));
 
     // A new start of the program with the same data: the profile and the bar are where they were.
-    auto again = Game("scene StartScreen\nget Var.counterGame\nget " + kMenu + "/RankBar/progress/txtCount Text.text\n",
-                     "--data " + ShellQuote(data.string()));
+    auto again = Game(
+        "scene StartScreen\nget Var.counterGame\nget " + kMenu + "/RankBar/progress/txtCount Text.text\n",
+        "--data " + ShellQuote(data.string()));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "Var.counterGame = 1\n" + kMenu + "/RankBar/progress/txtCount Text.text = " +
                              std::to_string(points) + " / " + std::to_string(tasks[0]) + "\n");
@@ -101,11 +118,11 @@ TEST(MenuLoop, DoubledPointsVideoEveryThirdMatchByWhatTheNetworksGive) {
     struct Case {
         const char* name;
         int gamesBefore;
-        const char* ads;       // runner lines before the start
-        bool offered;          // x2 badge and decline button
-        bool video;            // take starts a video
-        int multiple;          // stored points as multiples of the place points after take
-        bool offerStays;       // the take button is still there to be pressed again
+        const char* ads;  // runner lines before the start
+        bool offered;     // x2 badge and decline button
+        bool video;       // take starts a video
+        int multiple;     // stored points as multiples of the place points after take
+        bool offerStays;  // the take button is still there to be pressed again
     };
     const Case cases[] = {
         {"match 2", 1, "", false, false, 1, false},
@@ -117,14 +134,20 @@ TEST(MenuLoop, DoubledPointsVideoEveryThirdMatchByWhatTheNetworksGive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto run = Game(std::string(c.ads) + "seed 3\nprefs set tutorial int 1\nprefs set counterGame int " +
-                       std::to_string(c.gamesBefore) + "\nscene StartScreen\nget RankManager.PlaceCost\n" + kPlayAMatch +
-                       "get Var.counterGame\nget GameOver.playerPlace\nget " + kButtons +
-                       "/btnTakeX2/imgX2 GameObject.active\nget " + kButtons + "/btnNo GameObject.active\n" +
-                       "click " + kButtons + "/btnTakeX2\nget ADS.videoPlaying_\n"
-                       // a second tap while the video runs starts nothing more
-                       "click " + kButtons + "/btnTakeX2\nwait 8\nwait 4\nprefs get RankScore\n"
-                       "get " + kButtons + "/btnTakeX2 GameObject.active\n"
-                       "get " + kButtons + "/txtScore Text.text\n");
+                        std::to_string(c.gamesBefore) + "\nscene StartScreen\nget RankManager.PlaceCost\n" +
+                        kPlayAMatch + "get Var.counterGame\nget GameOver.playerPlace\nget " + kButtons +
+                        "/btnTakeX2/imgX2 GameObject.active\nget " + kButtons + "/btnNo GameObject.active\n" +
+                        "click " + kButtons +
+                        "/btnTakeX2\nget ADS.videoPlaying_\n"
+                        // a second tap while the video runs starts nothing more
+                        "click " +
+                        kButtons +
+                        "/btnTakeX2\nwait 8\nwait 4\nprefs get RankScore\n"
+                        "get " +
+                        kButtons +
+                        "/btnTakeX2 GameObject.active\n"
+                        "get " +
+                        kButtons + "/txtScore Text.text\n");
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<int> cost = List(Value(run.out, "RankManager.PlaceCost"));
         int place = std::stoi(Value(run.out, "GameOver.playerPlace"));
@@ -144,6 +167,71 @@ TEST(MenuLoop, DoubledPointsVideoEveryThirdMatchByWhatTheNetworksGive) {
     }
 }
 
+// What a match collected shows in the next menu: the rank-up first, then, once it is closed
+// (here with the back key), the quest that reached its target, which only then is complete;
+// the skins button carries its new badge.
+TEST(MenuLoop, RankUpThenTheReachedQuestInTheNextMenu) {
+    auto run = Game(
+        "seed 3\nprefs set tutorial int 1\nprefs set Progress_1 int 99\nprefs set RankScore int 49\n"
+        "scene StartScreen\nget " +
+        kMenu + "/btnSkins/imgNew GameObject.active\n" + kPlayAMatch +
+        "prefs get Progress_1\nprefs get hasNewCar\nclick " + kButtons + "/btnTakeX2\nwait 1.5\nclick " +
+        kButtons +
+        "/btnContinue\nwait 1\nscene\nget Var.activeRank\nget MenuUI/FrontUI/RankUp GameObject.active\n"
+        "prefs get Quest_1\nget " +
+        kMenu +
+        "/btnSkins/imgNew GameObject.active\nwait 3\nkey back\nwait 3\n"
+        "get QuestManager.OpenMover\nprefs get Quest_1\nget MenuUI/FrontUI/QuestUp GameObject.active\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              kMenu +
+                  "/btnSkins/imgNew GameObject.active = false\n"
+                  "prefs Progress_1 = 101\nprefs hasNewCar = 1\nscene = StartScreen\nVar.activeRank = 1\n"
+                  "MenuUI/FrontUI/RankUp GameObject.active = true\nprefs Quest_1 = none\n" +
+                  kMenu +
+                  "/btnSkins/imgNew GameObject.active = true\n"
+                  "QuestManager.OpenMover = 1\nprefs Quest_1 = 1\nMenuUI/FrontUI/QuestUp GameObject.active = "
+                  "true\n");
+}
+
+// The menu as it opens: the chosen mower in its skin on the stand, the first-start elements
+// hidden before a first match, the newbie quest's progress (and the entry gone once the quest
+// was completed), and the level-up video that starts the match one level up only when watched.
+TEST(MenuLoop, MenuFillAndTheLevelUpVideo) {
+    auto fresh = Game(
+        "prefs set actModel int 2\nprefs set actSkin int 3\nprefs set Progress_10 int 2\nscene StartScreen\n"
+        "get Preview/Car_2 GameObject.active\nget Preview/Car_0 GameObject.active\n"
+        "get Preview/Car_2/Model/Body MeshRenderer.materials\nget " +
+        kMenu +
+        "/btnPlayLevelUp GameObject.active\n"
+        "get " +
+        kMenu + "/NewbieQuest/txtNewbieQuest Text.text\nget DontDestroy/Music AudioSource.isPlaying\n");
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(
+        fresh.out,
+        "Preview/Car_2 GameObject.active = true\nPreview/Car_0 GameObject.active = false\n"
+        "Preview/Car_2/Model/Body MeshRenderer.materials = [skin_2_3]\n" +
+            kMenu + "/btnPlayLevelUp GameObject.active = false\n" + kMenu +
+            "/NewbieQuest/txtNewbieQuest Text.text = 2/6\nDontDestroy/Music AudioSource.isPlaying = true\n");
+
+    const std::string level = kMenu + "/btnPlayLevelUp";
+    auto done =
+        Game("ads A skipped\nprefs set counterGame int 3\nprefs set Quest_10 int 1\nscene StartScreen\nget " +
+             kMenu + "/NewbieQuest GameObject.active\nget " + level +
+             " GameObject.active\n"
+             // closed early: the menu stays and nothing is granted
+             "wait 2\nclick " +
+             level +
+             "\nads A loaded\nwait 4\nscene\nget Var.PlusLVL\n"
+             // watched: the match starts one level up (the mower takes the flag at its set-up)
+             "wait 2\nclick " +
+             level + "\nwait 8\nscene\nget PlayerControl.scoreLevel\nget Var.PlusLVL\n");
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out, kMenu + "/NewbieQuest GameObject.active = false\n" + level +
+                            " GameObject.active = true\nscene = StartScreen\nVar.PlusLVL = false\n"
+                            "scene = GameScreen\nPlayerControl.scoreLevel = 1\nVar.PlusLVL = false\n");
+}
+
 // The seasonal check runs when the menu opens, on the device's calendar day.
 TEST(MenuLoop, SeasonalCheckOnAndOffItsDates) {
     struct Case {
@@ -158,15 +246,17 @@ TEST(MenuLoop, SeasonalCheckOnAndOffItsDates) {
         {"2026-10-15 12:00:00", "prefs set HalloweenTimer int 1\n", "1", "none", false},
         {"2026-10-01 08:00:00", "prefs set counterSession int 4\n", "1", "none", true},
         {"2026-10-28 09:00:00", "prefs set counterSession int 4\n", "none", "1", false},
-        {"2026-10-31 23:00:00", "prefs set counterSession int 4\nprefs set HalloweenTimer int 1\n", "1", "1", false},
+        {"2026-10-31 23:00:00", "prefs set counterSession int 4\nprefs set HalloweenTimer int 1\n", "1", "1",
+         false},
         {"2026-10-28 09:00:00", "", "none", "none", false},  // the very first start
         {"2026-11-01 09:00:00", "prefs set counterSession int 4\n", "none", "none", false},
         {"2026-09-30 09:00:00", "prefs set counterSession int 4\n", "none", "none", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.date) + " " + c.setup);
-        auto run = Game(std::string(c.setup) + "date " + c.date + "\nscene StartScreen\nprefs get HalloweenTimer\n"
-                                              "prefs get Progress_20\nlog\n");
+        auto run = Game(std::string(c.setup) + "date " + c.date +
+                        "\nscene StartScreen\nprefs get HalloweenTimer\n"
+                        "prefs get Progress_20\nlog\n");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(Value(run.out, "prefs HalloweenTimer"), c.key);
         EXPECT_EQ(Value(run.out, "prefs Progress_20"), c.progress);
@@ -185,8 +275,9 @@ TEST(MenuLoop, SeasonalCheckOnAndOffItsDates) {
     auto leap = Game("date 2028-10-15 12:00:00\nscene StartScreen\nlog\n");
     EXPECT_NE(leap.out.find("for " + std::to_string(timegm(&when))), std::string::npos) << leap.out;
     // Each opening of the menu in the last days adds one more.
-    auto twice = Game("prefs set counterSession int 4\ndate 2026-10-30 10:00:00\nscene StartScreen\n"
-                     "scene StartScreen\nprefs get Progress_20\n");
+    auto twice = Game(
+        "prefs set counterSession int 4\ndate 2026-10-30 10:00:00\nscene StartScreen\n"
+        "scene StartScreen\nprefs get Progress_20\n");
     EXPECT_EQ(Value(twice.out, "prefs Progress_20"), "1") << "quest 20's target is 1: it stops there";
 }
 
@@ -198,17 +289,21 @@ TEST(MenuLoop, NicknameRules) {
     fs::remove_all(data);
     const std::string field = kMenu + "/txtNickname";
     auto run = Game("scene StartScreen\nget " + field + " InputField.text\nclick " + field +
-                       "\ntext clear\ntext type Grass Rider 2000 and more\ntext enter\nget Var.playerName\n"
-                       "prefs get playerName\nclick " + field + "\ntext clear\ntext enter\nget Var.playerName\n"
-                       "prefs get playerName\nget " + field + " InputField.text\n",
-                   "--data " + ShellQuote(data.string()));
+                        "\ntext clear\ntext type Grass Rider 2000 and more\ntext enter\nget Var.playerName\n"
+                        "prefs get playerName\nclick " +
+                        field +
+                        "\ntext clear\ntext enter\nget Var.playerName\n"
+                        "prefs get playerName\nget " +
+                        field + " InputField.text\n",
+                    "--data " + ShellQuote(data.string()));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, field + " InputField.text = Player_1\n"
-                               "Var.playerName = Grass Rider 20\nprefs playerName = Grass Rider 20\n"
-                               "Var.playerName = \nprefs playerName = PLAYER_1\n" +
+    EXPECT_EQ(run.out, field +
+                           " InputField.text = Player_1\n"
+                           "Var.playerName = Grass Rider 20\nprefs playerName = Grass Rider 20\n"
+                           "Var.playerName = \nprefs playerName = PLAYER_1\n" +
                            field + " InputField.text = \n");
     auto next = Game("scene StartScreen\nget Var.playerName\nget " + field + " InputField.text\n",
-                    "--data " + ShellQuote(data.string()));
+                     "--data " + ShellQuote(data.string()));
     EXPECT_EQ(next.out, "Var.playerName = PLAYER_1\n" + field + " InputField.text = PLAYER_1\n");
     fs::remove_all(data);
 }
@@ -217,13 +312,16 @@ TEST(MenuLoop, NicknameRules) {
 // choice again on the way back; on then off ends easy.
 TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
     const std::string toggle = kMenu + "/HardMode";
-    auto run = Game("prefs set counterGame int 1\nprefs set tutorial int 1\nscene StartScreen\nget Var.coeffABtest\n"
-                   "click " + toggle + "\nget Var.coeffABtest\nclick " + kMenu +
-                   "/btnPlay\nwait 1\nget Enemy Enemy.coeff\nkey back\nwait 1\nscene\nget " + toggle +
-                   " Toggle.isOn\nclick " + toggle + "\nget Var.coeffABtest\nlog\n");
+    auto run = Game(
+        "prefs set counterGame int 1\nprefs set tutorial int 1\nscene StartScreen\nget Var.coeffABtest\n"
+        "click " +
+        toggle + "\nget Var.coeffABtest\nclick " + kMenu +
+        "/btnPlay\nwait 1\nget Enemy Enemy.coeff\nkey back\nwait 1\nscene\nget " + toggle +
+        " Toggle.isOn\nclick " + toggle + "\nget Var.coeffABtest\nlog\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Var.coeffABtest = 1\nVar.coeffABtest = 4\nEnemy Enemy.coeff = 1.5\n"
-                           "scene = StartScreen\n" + toggle + " Toggle.isOn = true\nVar.coeffABtest = 1\n"),
+                           "scene = StartScreen\n" +
+                           toggle + " Toggle.isOn = true\nVar.coeffABtest = 1\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("hard\n"), std::string::npos);
@@ -234,19 +332,21 @@ TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
 // options panel's stored offset, swaps them and shrinks the options panel to 0; a second press
 // during the switch only clicks. The shop is a scene change there and back.
 TEST(MenuLoop, PanelSwitchAndTheShopTrip) {
-    auto run = Game("prefs set counterGame int 1\nscene StartScreen\nclick " + kMenu +
-                   "/btnOptions\nclick " + kMenu +
-                   "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
-                   "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
-                   "get MenuUI/FrontUI/StartScreen GameObject.active\n"
-                   "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                   "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
-                   "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
-                   "get MenuUI/FrontUI/StartScreen GameObject.active\n"
-                   "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
-                   "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                   "click " + kMenu + "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
-                   "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
+    auto run = Game("prefs set counterGame int 1\nscene StartScreen\nclick " + kMenu + "/btnOptions\nclick " +
+                    kMenu +
+                    "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+                    "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
+                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
+                    "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
+                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+                    "click " +
+                    kMenu +
+                    "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
+                    "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (50, 0)\n"
