@@ -1,6 +1,7 @@
 // The results screen: ranking, place points, quests, analytics, the doubled-points offer.
 #include "progression/GameOver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -117,7 +118,8 @@ int GameOver::PlacePoints(int place) {
 void GameOver::Awake() {
     RegisterInstance(this);
     // Watched to the end: the doubled points; skipped or closed early: the plain points.
-    ADS::SetRewardHandler(ADS::ModeAds::X2, this, [this] { BonusX2(); }, [this] { TakePoints(); });
+    ADS::SetRewardHandler(
+        ADS::ModeAds::X2, this, [this] { BonusX2(); }, [this] { TakePoints(); });
     GameObject* self = gameObject();
     txtScore = TextAt(self, "Buttons/txtScore");
     if (GameObject* go = ObjectAt(self, "Buttons/txtScore/imgRank")) imgRank = go->GetComponent<Image>();
@@ -234,7 +236,9 @@ void GameOver::FillList() {
     }
     if (!playerRanked_) {
         // The player was not on the list (no leaderboard, or more mowers than rows): placed
-        // after every listed mower, so the points, the quests and the way out still work.
+        // last, below every listed mower, so the points, the quests and the way out still work
+        // without handing out a win nobody saw.
+        placeCounter = std::max(placeCounter, static_cast<int>(txtLine.size()) - 1);
         Log::Error("GameOver: the player is not on the results list; placed " +
                    std::to_string(placeCounter + 1));
         RankPlayer(nullptr);

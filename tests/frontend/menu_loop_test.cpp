@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,8 +40,31 @@ std::vector<int> List(const std::string& text) {
     return out;
 }
 
-RunResult Game(const std::string& script, const std::string& args = "") {
-    return RunMower("--headless " + args + " --script -", script, "TZ=UTC");
+RunResult Game(const std::string& script, const std::string& args = "", const std::string& env = "") {
+    return RunMower("--headless " + args + " --script -", script, "TZ=UTC " + env);
+}
+
+// A resources folder for the real program with one text of the match scene replaced; everything
+// else links to the real files. Returns the environment setting that points the program at it.
+std::string PatchedMatch(const std::string& tag, const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
+    fs::path copy = fs::temp_directory_path() / ("mower-menu-res-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::create_directories(copy / "scenes");
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "scenes")
+            fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(real / "scenes"))
+        if (entry.path().filename() != "GameScreen.json")
+            fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
+    std::ifstream in(real / "scenes" / "GameScreen.json");
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "the match scene no longer holds " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(copy / "scenes" / "GameScreen.json") << text;
+    return "MOWER_RESOURCES=" + ShellQuote(copy.string());
 }
 
 // From the menu into a match that runs out (the idle player is ranked wherever its score puts
@@ -110,6 +134,43 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
     EXPECT_EQ(again.out, "Var.counterGame = 1\n" + kMenu + "/RankBar/progress/txtCount Text.text = " +
                              std::to_string(points) + " / " + std::to_string(tasks[0]) + "\n");
     fs::remove_all(data);
+}
+
+// A match the player has to itself ranks it first; a match scene without a leaderboard still
+// ranks the player (last) and lets it leave.
+TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
+    const std::string script =
+        "seed 3\nprefs set tutorial int 1\nprefs set counterGame int 1\nscene StartScreen\n"
+        "get RankManager.PlaceCost\n" +
+        kPlayAMatch +
+        "get GameOver.playerPlace\nprefs get RankScore\nprefs get Progress_4\n"
+        "get GameOver/LeaderBoard/txtTitle Text.text\n"
+        "get GameOver/LeaderBoard/List/row_1/Text Text.text\n"
+        "click " +
+        kButtons + "/btnTakeX2\nwait 1.5\nclick " + kButtons + "/btnContinue\nwait 1\nscene\nlog\n";
+    auto alone = Game(script, "", PatchedMatch("alone", "\"enemyCount\": 9", "\"enemyCount\": 0"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    std::vector<int> cost = List(Value(alone.out, "RankManager.PlaceCost"));
+    ASSERT_EQ(cost.size(), 10u);
+    EXPECT_EQ(Value(alone.out, "GameOver.playerPlace"), "0");
+    EXPECT_EQ(Value(alone.out, "prefs RankScore"), std::to_string(cost[0]));
+    EXPECT_EQ(Value(alone.out, "prefs Progress_4"), "1") << "a win";
+    EXPECT_EQ(Value(alone.out, "GameOver/LeaderBoard/txtTitle Text.text"), "Victory!");
+    EXPECT_EQ(Value(alone.out, "GameOver/LeaderBoard/List/row_1/Text Text.text"), "") << "no mower for row 2";
+    EXPECT_EQ(Value(alone.out, "scene"), "StartScreen");
+
+    auto missing =
+        Game(script, "",
+             PatchedMatch("gone",
+                          "{\"template\": \"MowerArena/Prefabs/UI/LeaderBoard\", \"name\": \"LeaderBoard\"}",
+                          "{\"name\": \"NoBoard\"}"));
+    ASSERT_EQ(missing.status, 0) << missing.err;
+    EXPECT_EQ(Value(missing.out, "GameOver.playerPlace"), "9");
+    EXPECT_EQ(Value(missing.out, "prefs RankScore"), std::to_string(cost[9]));
+    EXPECT_EQ(Value(missing.out, "prefs Progress_4"), "none") << "no win handed out";
+    EXPECT_NE(missing.out.find("the player is not on the results list; placed 10"), std::string::npos)
+        << missing.out;
+    EXPECT_EQ(Value(missing.out, "scene"), "StartScreen");
 }
 
 // The doubled-points video is offered in every third match by counterGame, and what the
