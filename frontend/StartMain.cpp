@@ -19,6 +19,7 @@
 #include "progression/Var.h"
 #include "services/ADS.h"
 #include "services/AnalHelper.h"
+#include "services/NotificationManager.h"
 
 namespace mower {
 
@@ -53,11 +54,11 @@ void RequestLevelUpVideo() {
     ADS::Instance->ShowVideoAds();
 }
 
-// The seasonal reminder goes to the notification manager once the game has one; until then
-// the check only records that it ran.
 void ScheduleSeasonalReminder(const std::string& text, const std::string& title, WallClock::TimePoint when) {
-    Log::Info("StartMain: seasonal reminder \"" + title + "\" / \"" + text + "\" for " +
-              std::to_string(std::chrono::system_clock::to_time_t(when)));
+    if (NotificationManager::Instance)
+        NotificationManager::Instance->MakeNotification(text, title, when);
+    else
+        Log::Info("StartMain: no notification manager; the seasonal reminder is not scheduled");
 }
 
 }  // namespace

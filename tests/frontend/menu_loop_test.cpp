@@ -4,7 +4,6 @@
 // real scenes through the scenario runner.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -317,29 +316,22 @@ TEST(MenuLoop, SeasonalCheckOnAndOffItsDates) {
         SCOPED_TRACE(std::string(c.date) + " " + c.setup);
         auto run = Game(std::string(c.setup) + "date " + c.date +
                         "\nscene StartScreen\nprefs get HalloweenTimer\n"
-                        "prefs get Progress_20\nlog\n");
+                        "prefs get Progress_20\nnotifications\n");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(Value(run.out, "prefs HalloweenTimer"), c.key);
         EXPECT_EQ(Value(run.out, "prefs Progress_20"), c.progress);
-        EXPECT_EQ(run.out.find("seasonal reminder") != std::string::npos, c.reminder) << run.out;
+        EXPECT_EQ(run.out.find("Halloween is here!") != std::string::npos, c.reminder) << run.out;
     }
     // The reminder is for day 302 of the year at the same time of day: 29 October (28 in a leap year).
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 9;
-    when.tm_mday = 29;
-    when.tm_hour = 12;
-    auto plain = Game("date 2026-10-15 12:00:00\nscene StartScreen\nlog\n");
-    EXPECT_NE(plain.out.find("for " + std::to_string(timegm(&when))), std::string::npos) << plain.out;
-    when.tm_year = 2028 - 1900;
-    when.tm_mday = 28;
-    auto leap = Game("date 2028-10-15 12:00:00\nscene StartScreen\nlog\n");
-    EXPECT_NE(leap.out.find("for " + std::to_string(timegm(&when))), std::string::npos) << leap.out;
-    // Each opening of the menu in the last days adds one more.
+    auto plain = Game("date 2026-10-15 12:00:00\nscene StartScreen\nnotifications\n");
+    EXPECT_NE(plain.out.find("2026-10-29 12:00:00 | "), std::string::npos) << plain.out;
+    auto leap = Game("date 2028-10-15 07:30:00\nscene StartScreen\nnotifications\n");
+    EXPECT_NE(leap.out.find("2028-10-28 07:30:00 | "), std::string::npos) << leap.out;
+    // Another opening of the menu adds nothing once quest 20 reached its target of 1.
     auto twice = Game(
         "prefs set counterSession int 4\ndate 2026-10-30 10:00:00\nscene StartScreen\n"
         "scene StartScreen\nprefs get Progress_20\n");
-    EXPECT_EQ(Value(twice.out, "prefs Progress_20"), "1") << "quest 20's target is 1: it stops there";
+    EXPECT_EQ(Value(twice.out, "prefs Progress_20"), "1");
 }
 
 // The nickname field: its character limit, and an empty name kept empty for the run but stored
