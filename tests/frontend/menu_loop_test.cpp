@@ -265,14 +265,20 @@ TEST(MenuLoop, MenuFillAndTheLevelUpVideo) {
         kMenu +
         "/btnPlayLevelUp GameObject.active\n"
         "get " +
-        kMenu + "/NewbieQuest/txtNewbieQuest Text.text\nget DontDestroy/Music AudioSource.isPlaying\n");
+        kMenu + "/NewbieQuest/txtNewbieQuest Text.text\nget DontDestroy/Music AudioSource.isPlaying\nclick " +
+        kMenu + "/NewbieQuest\nwait 1.5\nget MenuUI/FrontUI/NewbieQuest/panel/txtProgress Text.text\nclick " +
+        kMenu + "/btnPlay\nkey back\nwait 4\nclick " + kMenu + "/btnOptions\n");
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(
         fresh.out,
         "Preview/Car_2 GameObject.active = true\nPreview/Car_0 GameObject.active = false\n"
         "Preview/Car_2/Model/Body MeshRenderer.materials = [skin_2_3]\n" +
             kMenu + "/btnPlayLevelUp GameObject.active = false\n" + kMenu +
-            "/NewbieQuest/txtNewbieQuest Text.text = 2/6\nDontDestroy/Music AudioSource.isPlaying = true\n");
+            "/NewbieQuest/txtNewbieQuest Text.text = 2/6\nDontDestroy/Music AudioSource.isPlaying = true\n"
+            "MenuUI/FrontUI/NewbieQuest/panel/txtProgress Text.text = 2/6\n"
+            // the open dialog covers the menu; the back key closes it and the menu answers again
+            "click " +
+            kMenu + "/btnPlay: covered by MenuUI/FrontUI/NewbieQuest\n");
 
     const std::string level = kMenu + "/btnPlayLevelUp";
     auto done =
