@@ -313,7 +313,10 @@ void GameOver::SendAnalytics() {
     if (Var::newPlayer == 1) {
         AnalHelper::SendReportB("level_finish", "level", Var::counterGame.get());
         AnalHelper::SendReportB("level_finish", "skin_name", Var::actSkin.get());
-        AnalHelper::SendReportB("level_finish", "time", ThreeDigits(remaining / -120.0 * 100.0 + 100.0));
+        // The share of the match that had elapsed, in percent, by this match's own length (the
+        // dashboards' formula assumed 120 s and would go negative in a longer match).
+        double length = match && match->timeGame > 0 ? match->timeGame : 120.0;
+        AnalHelper::SendReportB("level_finish", "time", ThreeDigits(remaining / -length * 100.0 + 100.0));
     }
     AnalHelper::SendEvent(Ev::EV_WIN, games);
     AnalHelper::SendEvent(Ev::EV_WIN, games, std::to_string(playerPlace + 1));

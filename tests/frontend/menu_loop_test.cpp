@@ -76,9 +76,9 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
     fs::remove_all(data);
     auto run = Game(
         "seed 3\nprefs set tutorial int 1\nscene StartScreen\nget RankManager.PlaceCost\n"
-        "get RankManager.RankTasks\nget Var.counterGame\n" +
+        "get RankManager.RankTasks\nget Var.counterGame\nevents\n" +
             kPlayAMatch +
-            "get GameOver.playerPlace\nprefs get RankScore\nget Var.counterGame\n"
+            "get GameOver.playerPlace\nprefs get RankScore\nget Var.counterGame\nevents\n"
             "get " +
             kButtons +
             "/btnTakeX2/imgX2 GameObject.active\n"
@@ -98,7 +98,7 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
             kButtons +
             "/btnContinue\nwait 1\nscene\n"
             "get " +
-            kMenu + "/RankBar/progress/txtCount Text.text\nget " + kMenu + "/RankBar Slider.value\n",
+            kMenu + "/RankBar/progress/txtCount Text.text\nget " + kMenu + "/RankBar Slider.value\nevents\n",
         "--data " + ShellQuote(data.string()));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<int> cost = List(Value(run.out, "RankManager.PlaceCost"));
@@ -113,6 +113,10 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
     EXPECT_NE(run.out.find("Var.counterGame = 1"), std::string::npos)
         << "the results screen counts the match";
     EXPECT_EQ(Value(run.out, "prefs RankScore"), std::to_string(points)) << "stored when the list is built";
+    // The match report, whatever its outcome, and what the player earned once the screen is left.
+    EXPECT_NE(run.out.find("A EV_WIN_1\nA EV_WIN_1_" + std::to_string(place + 1) + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("A EV_EAR_1_" + std::to_string(points) + "\n"), std::string::npos) << run.out;
     EXPECT_EQ(Value(run.out, kButtons + "/btnTakeX2/imgX2 GameObject.active"), "false")
         << "match 1 has no x2";
     EXPECT_EQ(Value(run.out, kButtons + "/txtScore Text.text"), "Reward: " + std::to_string(points));
