@@ -140,12 +140,17 @@ TEST(MenuLoop, PlacePointsFillTheRankBarAndOutliveARestart) {
 }
 
 // A match the player has to itself ranks it first; a match scene without a leaderboard still
-// ranks the player (last) and lets it leave.
+// ranks the player (last) and lets it leave. The quests a finished match feeds follow the place
+// and the eliminations (none here): quest 21, five or more in a row, starts again from 0 until
+// it has completed once.
 TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
+    const std::string quests =
+        "prefs get Progress_1\nprefs get Progress_2\nprefs get Progress_3\nprefs get Progress_5\n"
+        "prefs get Progress_6\nprefs get Progress_12\nprefs get Progress_13\nprefs get Progress_21\n";
     const std::string script =
-        "seed 3\nprefs set tutorial int 1\nprefs set counterGame int 1\nscene StartScreen\n"
-        "get RankManager.PlaceCost\n" +
-        kPlayAMatch +
+        "seed 3\nprefs set tutorial int 1\nprefs set counterGame int 1\nprefs set Progress_21 int 1\n"
+        "scene StartScreen\nget RankManager.PlaceCost\n" +
+        kPlayAMatch + quests +
         "get GameOver.playerPlace\nprefs get RankScore\nprefs get Progress_4\n"
         "get GameOver/LeaderBoard/txtTitle Text.text\n"
         "get GameOver/LeaderBoard/List/row_1/Text Text.text\n"
@@ -158,12 +163,18 @@ TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
     EXPECT_EQ(Value(alone.out, "GameOver.playerPlace"), "0");
     EXPECT_EQ(Value(alone.out, "prefs RankScore"), std::to_string(cost[0]));
     EXPECT_EQ(Value(alone.out, "prefs Progress_4"), "1") << "a win";
+    EXPECT_NE(alone.out.find("prefs Progress_1 = " + std::to_string(cost[0]) + "\nprefs Progress_2 = " +
+                             std::to_string(cost[0]) + "\nprefs Progress_3 = " + std::to_string(cost[0]) +
+                             "\nprefs Progress_5 = 1\nprefs Progress_6 = 1\nprefs Progress_12 = none\n"
+                             "prefs Progress_13 = none\nprefs Progress_21 = 0\n"),
+              std::string::npos)
+        << alone.out;
     EXPECT_EQ(Value(alone.out, "GameOver/LeaderBoard/txtTitle Text.text"), "Victory!");
     EXPECT_EQ(Value(alone.out, "GameOver/LeaderBoard/List/row_1/Text Text.text"), "") << "no mower for row 2";
     EXPECT_EQ(Value(alone.out, "scene"), "StartScreen");
 
     auto missing =
-        Game(script, "",
+        Game("prefs set Quest_21 int 1\n" + script, "",
              PatchedMatch("gone",
                           "{\"template\": \"MowerArena/Prefabs/UI/LeaderBoard\", \"name\": \"LeaderBoard\"}",
                           "{\"name\": \"NoBoard\"}"));
@@ -171,6 +182,11 @@ TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
     EXPECT_EQ(Value(missing.out, "GameOver.playerPlace"), "9");
     EXPECT_EQ(Value(missing.out, "prefs RankScore"), std::to_string(cost[9]));
     EXPECT_EQ(Value(missing.out, "prefs Progress_4"), "none") << "no win handed out";
+    EXPECT_NE(missing.out.find("prefs Progress_5 = none\nprefs Progress_6 = none\nprefs Progress_12 = none\n"
+                               "prefs Progress_13 = none\nprefs Progress_21 = 1\n"),
+              std::string::npos)
+        << "a completed quest 21 is never reset\n"
+        << missing.out;
     EXPECT_NE(missing.out.find("the player is not on the results list; placed 10"), std::string::npos)
         << missing.out;
     EXPECT_EQ(Value(missing.out, "scene"), "StartScreen");
