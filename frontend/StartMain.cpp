@@ -115,6 +115,9 @@ void StartMain::Click() {
 
 void StartMain::Play() {
     Click();
+    // A second tap (or a late level-up reward) while the match is loading starts nothing more.
+    if (leaving_) return;
+    leaving_ = true;
     if (DontDestroy::Instance && DontDestroy::Instance->_fon) DontDestroy::Instance->_fon->Stop();
     if (CommonMain::Instance && CommonMain::Instance->CarSound) CommonMain::Instance->CarSound->Stop();
     ShowScene("GameScreen");

@@ -53,6 +53,8 @@ public:
 private:
     void Click();
     void PlayWithAdvButton() { PlayWithADV(true); }
+
+    bool leaving_ = false;  // Play has asked for the match scene
 };
 
 }  // namespace mower
