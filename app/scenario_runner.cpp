@@ -179,8 +179,6 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
     static const std::map<std::string, std::string> kUsage = {
         {"touch", "touch down|up"}, {"steer", "steer X Z"}, {"click", "click PATH"},
         {"key", "key back"},        {"events", "events"},
-        {"ads", "ads A|B [loaded|nofill|skipped|failed]"},
-        {"text", "text type WORDS|clear|enter"},
     };
     auto usage = kUsage.find(cmd);
     if (usage == kUsage.end()) {
@@ -192,10 +190,7 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
     }
     bool shapeOk = (cmd == "touch" && args.size() == 2 && (args[1] == "down" || args[1] == "up")) ||
                    (cmd == "steer" && args.size() == 3) || (cmd == "click" && args.size() == 2) ||
-                   (cmd == "key" && args.size() == 2 && args[1] == "back") || (cmd == "events" && args.size() == 1) ||
-                   (cmd == "ads" && (args.size() == 2 || args.size() == 3)) ||
-                   (cmd == "text" && ((args.size() >= 3 && args[1] == "type") ||
-                                      (args.size() == 2 && (args[1] == "clear" || args[1] == "enter"))));
+                   (cmd == "key" && args.size() == 2 && args[1] == "back") || (cmd == "events" && args.size() == 1);
     if (cmd == "steer" && shapeOk) {
         double x, z;
         shapeOk = ParseDouble(args[1], x) && ParseDouble(args[2], z);

@@ -55,6 +55,9 @@ const bool registered =
 // edit as the keyboard's done key does. With no focused field the run stops.
 const bool textRegistered =
     RegisterRunnerCommand("text", [](const std::vector<std::string>& args, std::ostream&) {
+        bool shapeOk = (args.size() >= 2 && args[0] == "type") ||
+                       (args.size() == 1 && (args[0] == "clear" || args[0] == "enter"));
+        if (!shapeOk) return std::string("usage: text type WORDS|clear|enter");
         InputField* field = UI::Focused();
         if (!field) return std::string("no text field has the focus (click one first)");
         if (args[0] == "type") {

@@ -42,7 +42,9 @@ void InfoNewbieQuest::Open() {
     const int target = QuestManager::kTargets[quest];
     if (Text* task = txtTask.Get()) task->text = QuestManager::TaskText(quest);
     if (Text* progress = txtProgress.Get()) {
-        int done = Prefs::GetInt("Progress_" + std::to_string(quest), 0);
+        // The manager's copy is the stored value, already checked; without one, the store.
+        QuestManager* quests = QuestManager::Instance.Get();
+        int done = quests ? quests->Progress(quest) : Prefs::GetInt("Progress_" + std::to_string(quest), 0);
         progress->text = std::to_string(done) + "/" + std::to_string(target);
     }
 }

@@ -44,7 +44,7 @@ void QuestUpDial::Open() {
     QuestManager* quests = QuestManager::Instance.Get();
     if (shownQuest < 0) shownQuest = quests ? quests->OpenMover : 0;
     int q = shownQuest;
-    if (Image* picture = imgRank.Get(); picture && q < static_cast<int>(Skin.size()))
+    if (Image* picture = imgRank.Get(); picture && q >= 0 && q < static_cast<int>(Skin.size()))
         picture->sprite = Skin[q];
     if (Text* text = txtComplete.Get()) text->text = QuestManager::TaskText(q);
     if (Var::newPlayer == 1) {

@@ -22,6 +22,7 @@ void RewardedVideoOverlay::Reflect(TypeBuilder<RewardedVideoOverlay>& t) {
         .Field("watched", &RewardedVideoOverlay::watched)
         .Field("txtNetwork", &RewardedVideoOverlay::txtNetwork)
         .Field("txtCountdown", &RewardedVideoOverlay::txtCountdown)
+        .Field("imgProgress", &RewardedVideoOverlay::imgProgress)
         .Method("Close", &RewardedVideoOverlay::Close);
 }
 
@@ -46,6 +47,8 @@ RewardedVideoOverlay* RewardedVideoOverlay::Play(const std::string& networkName,
 }
 
 void RewardedVideoOverlay::ShowCountdown() {
+    if (imgProgress)
+        imgProgress->fillAmount = duration > 0 ? 1.0f - std::max(remaining, 0.0f) / duration : 1.0f;
     if (!txtCountdown) return;
     if (watched)
         txtCountdown->text = "Reward earned";

@@ -27,6 +27,7 @@ public:
     bool watched = false;     // the countdown reached its end
     Ref<Text> txtNetwork;
     Ref<Text> txtCountdown;
+    Ref<Image> imgProgress;  // filled as the video plays
 
     // The ends of the video, for the network: watched (once, when the countdown ends) and closed
     // (once, with whether it was watched).

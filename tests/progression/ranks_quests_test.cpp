@@ -343,6 +343,14 @@ TEST_F(Progression, ReachedQuestsAreShownOneAtATimeLowestFirst) {
     EXPECT_TRUE(FeedA().empty()) << "the back key skips the accept step";
     EXPECT_TRUE(Quests().IsComplete(4));
     EXPECT_TRUE(Quests().IsComplete(12));
+
+    // The next start reads both as complete from the store: nothing is shown again.
+    World::Get().Reset();
+    Boot();
+    EnterMenu();
+    EXPECT_EQ(Dialogs("QuestUp"), 0);
+    EXPECT_TRUE(Quests().IsComplete(12));
+    EXPECT_EQ(Quests().Progress(12), 1);
 }
 
 TEST_F(Progression, TheQuestBarShowsAQuestThatIsNotComplete) {
