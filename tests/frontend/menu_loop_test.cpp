@@ -300,6 +300,14 @@ TEST(MenuLoop, MenuFillAndTheLevelUpVideo) {
             "click " +
             kMenu + "/btnPlay: covered by MenuUI/FrontUI/NewbieQuest\n");
 
+    // The newbie quest reaching its target: its completed dialog hides the menu's entry.
+    auto reached = Game(
+        "prefs set counterGame int 6\nprefs set Progress_10 int 6\nscene StartScreen\n"
+        "get QuestManager.OpenMover\nget " +
+        kMenu + "/NewbieQuest GameObject.active\n");
+    EXPECT_EQ(reached.out,
+              "QuestManager.OpenMover = 10\n" + kMenu + "/NewbieQuest GameObject.active = false\n");
+
     const std::string level = kMenu + "/btnPlayLevelUp";
     auto done =
         Game("ads A skipped\nprefs set counterGame int 3\nprefs set Quest_10 int 1\nscene StartScreen\nget " +
