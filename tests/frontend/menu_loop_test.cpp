@@ -279,7 +279,9 @@ TEST(MenuLoop, RankUpThenTheReachedQuestInTheNextMenu) {
 // was completed), and the level-up video that starts the match one level up only when watched.
 TEST(MenuLoop, MenuFillAndTheLevelUpVideo) {
     auto fresh = Game(
-        "prefs set actModel int 2\nprefs set actSkin int 3\nprefs set Progress_10 int 2\nscene StartScreen\n"
+        "prefs set actModel int 2\nprefs set actSkin int 3\nprefs set Progress_10 int 2\nprefs set sounds "
+        "int 0\n"
+        "scene StartScreen\nget MenuUI/FrontUI/CommonMain AudioSource.mute\n"
         "get Preview/Car_2 GameObject.active\nget Preview/Car_0 GameObject.active\n"
         "get Preview/Car_2/Model/Body MeshRenderer.materials\nget " +
         kMenu +
@@ -291,6 +293,7 @@ TEST(MenuLoop, MenuFillAndTheLevelUpVideo) {
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(
         fresh.out,
+        "MenuUI/FrontUI/CommonMain AudioSource.mute = true\n"  // the preview's engine follows "sounds"
         "Preview/Car_2 GameObject.active = true\nPreview/Car_0 GameObject.active = false\n"
         "Preview/Car_2/Model/Body MeshRenderer.materials = [skin_2_3]\n" +
             kMenu + "/btnPlayLevelUp GameObject.active = false\n" + kMenu +
