@@ -15,7 +15,7 @@ namespace mower {
 namespace {
 
 // The real start, as the runner makes it: entry scene, splash, then the main menu 5.5 s after
-// the splash scene came up (the entry scene forwards at its first frame).
+// the splash scene came up (the entry scene forwards at its first frame), whose music starts.
 TEST(ScreenFlowRun, TheSplashLeadsToTheMenuAfterElevenHalfSeconds) {
     auto run = test::RunMower("--headless --script -",
                               "scene Entry\nscene\nwait 5.45\nscene\nwait 0.1\nscene\n"
@@ -23,7 +23,7 @@ TEST(ScreenFlowRun, TheSplashLeadsToTheMenuAfterElevenHalfSeconds) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "scene = Splash\nscene = Splash\nscene = StartScreen\n"
-              "DontDestroy._nextScene = StartScreen\nDontDestroy/Music AudioSource.isPlaying = false\n");
+              "DontDestroy._nextScene = StartScreen\nDontDestroy/Music AudioSource.isPlaying = true\n");
 }
 
 TEST(ScreenFlowRun, TheStoredSwitchesMuteMusicAndSounds) {
