@@ -18,7 +18,7 @@ namespace {
 // the splash scene came up (the entry scene forwards at its first frame), whose music starts.
 TEST(ScreenFlowRun, TheSplashLeadsToTheMenuAfterElevenHalfSeconds) {
     auto run = test::RunMower("--headless --script -",
-                              "scene Entry\nscene\nwait 5.45\nscene\nwait 0.1\nscene\n"
+                              "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene Entry\nscene\nwait 5.45\nscene\nwait 0.1\nscene\n"
                               "get DontDestroy._nextScene\nget DontDestroy/Music AudioSource.isPlaying\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
