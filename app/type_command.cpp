@@ -46,7 +46,7 @@ const bool registered =
             if (i > 1) typed += ' ';
             typed += args[i];
         }
-        UI::SetFocus(field);
+        field->OnTap({});  // focuses it as a tap does
         field->Type(typed);
         return std::string();
     });
