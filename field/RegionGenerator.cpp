@@ -4,7 +4,7 @@
 
 #include "field/MeshGenerator.h"
 #include "field/Stamp.h"
-#include "match/GameMain.h"
+#include "field/match_link.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -68,16 +68,10 @@ void RegionGenerator::PreGenerateMap() {
     RebuildMesh();
 }
 
-bool RegionGenerator::MatchStopped() const {
-    // Without a match controller (a field shown outside a match, a test) cuts are allowed.
-    GameMain* main = GameMain::Instance.Get();
-    return main && main->gameOverDO;
-}
-
 bool RegionGenerator::Cut(const glm::vec3& position, float radius, bool refresh) {
     if (!mask_) return false;  // not created yet: nothing to cut
     if (firstStart) PreGenerateMap();
-    if (MatchStopped()) return false;
+    if (!MatchLink::CutsAllowed()) return false;
 
     const CutMask::Outcome outcome = mask_->Cut(position, transform().position(), radius, refresh);
     counter = outcome.counter;

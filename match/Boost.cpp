@@ -80,8 +80,7 @@ void Boost::OnTriggerEnter(Collider* other) {
     if (!other) return;
     const bool byPlayer = other->CompareTag("Player");
     if (!byPlayer && !other->CompareTag("enemy")) return;
-    GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO) return;
+    if (!GameMain::MatchRunning()) return;
     if (byPlayer) {
         if (!accessOn) return;
         accessOn = false;

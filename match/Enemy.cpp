@@ -86,11 +86,6 @@ T* InSelfOrParents(GameObject* go) {
     return nullptr;
 }
 
-bool MatchRunning() {
-    GameMain* main = GameMain::Instance.Get();
-    return main && !main->gameOverDO;
-}
-
 }  // namespace
 
 float Enemy::Difficulty(float coeffABtest, int counterGame) {
@@ -292,7 +287,7 @@ void Enemy::FixedUpdate() {
     GameMain* main = GameMain::Instance.Get();
     if (!main) return;
     // Not started, or ended by the clock or the last bot; after the player's end the bots roam on.
-    if (main->gameOverDO && Var::KillerName.empty()) return;
+    if (!GameMain::MatchRunning() && Var::KillerName.empty()) return;
     if (main->textTime <= 0) return;
 
     if (!objToGet) {
@@ -427,7 +422,7 @@ void Enemy::TouchObject(GameObject* obj) {
 }
 
 void Enemy::TouchEnemy(Enemy* other) {
-    if (!MatchRunning()) return;
+    if (!GameMain::MatchRunning()) return;
     if (scoreLevel > other->scoreLevel && !isUpScoreKill && !other->dead_) {
         other->isUpScoreKill = true;
         other->DeadEnemy();
@@ -436,7 +431,7 @@ void Enemy::TouchEnemy(Enemy* other) {
 }
 
 void Enemy::TouchPlayer() {
-    if (!MatchRunning()) return;
+    if (!GameMain::MatchRunning()) return;
     PlayerControl* player = PlayerControl::Instance.Get();
     if (player && player->scoreLevel > scoreLevel && !isUpScoreKill) isUpScoreKill = true;
 }

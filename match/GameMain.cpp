@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "field/match_link.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/Enemy.h"
@@ -95,8 +96,18 @@ std::string GameMain::FormatClock(double seconds) {
     return TwoDigits((total / 60) % 60) + ":" + TwoDigits(total % 60);
 }
 
+bool GameMain::MatchRunning() {
+    const GameMain* main = Instance.Get();
+    return main && !main->gameOverDO;
+}
+
 void GameMain::Awake() {
     RegisterInstance(this);
+    // Trees grow and grass is cut by the field; it asks the match through this link.
+    MatchLink::Hand({&GameMain::MatchRunning, [] {
+                         const GameMain* main = Instance.Get();
+                         return main && main->NightTree ? &main->NightTree : nullptr;
+                     }});
     ChooseMap();
 
     Sound.clear();
@@ -128,6 +139,11 @@ void GameMain::ChooseMap() {
         NightTree = Material{};
         if (!Instantiate(Map[0])) Log::Error("GameMain: map variant 0 could not be created");
     }
+}
+
+void GameMain::OnDestroy() {
+    // The first live controller is the one the link asks; another one keeps it.
+    if (!Instance || Instance.Get() == this) MatchLink::Take();
 }
 
 void GameMain::Start() {

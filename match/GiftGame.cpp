@@ -53,8 +53,8 @@ void GiftGame::OnTriggerEnter(Collider* other) {
     }
     const bool byPlayer = other->CompareTag("Player");
     if (!byPlayer && !other->CompareTag("enemy")) return;
+    if (!GameMain::MatchRunning()) return;
     GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO) return;
     if (byPlayer) {
         AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_PUGFT, "", "", "");
         main->GiftOpen = true;

@@ -178,8 +178,7 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
 Coroutine LeaderBoard::RefreshBoard() {
     co_await WaitForSecondsRealtime{3.0f};
     for (;;) {
-        GameMain* main = GameMain::Instance.Get();
-        if (main && !main->gameOverDO) {
+        if (GameMain::MatchRunning()) {
             if (Leaderboard.size() == 1) co_return;  // the player alone: nothing to rank
             Leader = MakeBoard();
             if (Leader != CheckLeader) {

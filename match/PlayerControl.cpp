@@ -437,7 +437,7 @@ void PlayerControl::EngineSound() {
     AudioSource* engine = soundPlayer.Get();
     if (!main || !engine) return;
     const bool muted = SoundsMuted();
-    if (main->gameOverDO) {
+    if (!GameMain::MatchRunning()) {
         if (muted) engine->Stop();
         return;
     }
@@ -466,8 +466,7 @@ void PlayerControl::FixedUpdate() {
 }
 
 void PlayerControl::OnTriggerEnter(Collider* other) {
-    GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO || !other || !other->CompareTag("enemy")) return;
+    if (!GameMain::MatchRunning() || !other || !other->CompareTag("enemy")) return;
     Enemy* bot = objScore::MowerOf<Enemy>(other);
     if (!bot) return;
     Ref<Enemy> ref = bot;
@@ -478,8 +477,8 @@ void PlayerControl::OnTriggerEnter(Collider* other) {
 
 void PlayerControl::ContactEnemy(GameObject* bot, int botLevel, const std::string& botName,
                                  const std::function<void()>& deadEnemy) {
+    if (!GameMain::MatchRunning() || !bot) return;
     GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO || !bot) return;
     if (botLevel < scoreLevel) {
         main->PlaySound(2);
         main->AddKill();

@@ -28,11 +28,6 @@ void objScore::Awake() {
     _transform = gameObject();
 }
 
-bool objScore::MatchStopped() {
-    GameMain* main = GameMain::Instance.Get();
-    return !main || main->gameOverDO;
-}
-
 void objScore::PlaySound(int track) {
     if (GameMain* main = GameMain::Instance.Get()) main->PlaySound(track);
 }
@@ -42,7 +37,7 @@ void objScore::CountFlattened() {
 }
 
 PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
-    if (MatchStopped() || !other || !other->CompareTag("Player")) return nullptr;
+    if (!GameMain::MatchRunning() || !other || !other->CompareTag("Player")) return nullptr;
     if (core && !core->enabled()) return nullptr;  // flattened already
     PlayerControl* player = MowerOf<PlayerControl>(other);
     if (!player || player->scoreLevel < objLevel) return nullptr;
@@ -55,7 +50,7 @@ PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
 }
 
 void objScore::OnTriggerEnter(Collider* other) {
-    if (MatchStopped() || type == TypeObj::Null || !other) return;
+    if (!GameMain::MatchRunning() || type == TypeObj::Null || !other) return;
     if (other->CompareTag("Player")) {
         if (type == TypeObj::Build) return;  // buildings give way to bots only
         ScoreWithPlayer(MowerOf<PlayerControl>(other));
