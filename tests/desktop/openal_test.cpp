@@ -12,6 +12,7 @@
 
 #include "core/test_wav.h"
 #include "engine/backends/openal/openal_audio.h"
+#include "engine/backends/openal/openal_factory.h"
 #include "platform/log.h"
 
 namespace mower {

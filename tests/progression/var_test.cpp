@@ -7,6 +7,7 @@
 
 #include "app/run_mower.h"
 #include "core/engine_fixture.h"
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "progression/Var.h"
 
 namespace mower {

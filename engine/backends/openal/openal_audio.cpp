@@ -8,6 +8,7 @@
 // AL_PITCH clamped to [0, 255] (AL refuses negatives); mute is AL_GAIN 0 with the volume kept.
 // Limits: see the header. AL errors are logged, never raised.
 #include "engine/backends/openal/openal_audio.h"
+#include "engine/backends/openal/openal_factory.h"
 
 #include <AL/alext.h>
 
