@@ -245,10 +245,13 @@ Coroutine Enemy::CheckCut() {
         std::erase_if(CutRegion, [](const Ref<RegionGenerator>& r) { return !r; });
         if (enabled() && !CutRegion.empty()) {
             const glm::vec3 at = transform().position();
-            // Each region overwrites the flag: the last one decides. The flag is left as it is.
+            // Every region of the list is cut; the pass scores when any of them counted it, as
+            // for the player. The flag is left as it is.
+            bool counted = false;
             for (std::size_t i = 0; i < CutRegion.size(); ++i)
                 if (RegionGenerator* region = CutRegion[i].Get())
-                    isUpScore = region->Cut(at, inputRadius, CanCut);
+                    counted = region->Cut(at, inputRadius, CanCut) || counted;
+            isUpScore = counted;
             if (isUpScore) scoreAdd(0);
         }
         co_await WaitForSecondsRealtime{0.075f};

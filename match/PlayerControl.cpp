@@ -256,10 +256,13 @@ Coroutine PlayerControl::CheckCut() {
     for (;;) {
         const glm::vec3 at = transform().position();
         if (enabled() && Input::touchCount() > 0 && glm::distance(at, oldPlace) > 1.0f) {
-            // Each region overwrites the flag: the last region of the list decides.
+            // Every region of the list is cut; the pass scores when any of them counted it (at a
+            // border each holds part of the circle, and the smaller part alone counts nothing).
+            bool counted = false;
             for (std::size_t i = 0; i < CutRegion.size(); ++i)
                 if (RegionGenerator* region = CutRegion[i].Get())
-                    isUpScore = region->Cut(at, inputRadius, true);
+                    counted = region->Cut(at, inputRadius, true) || counted;
+            isUpScore = counted;
         }
         if (isUpScore) {
             isUpScore = false;
