@@ -143,6 +143,13 @@ void PlayerControl::Awake() {
 
 void PlayerControl::cashAll() {
     RegisterInstance(this);
+    // A stored skin past this model's table (a damaged store) falls back to the first skin before
+    // the trail and the body take theirs.
+    if (!SkinType.empty() && (Var::actSkin < 0 || Var::actSkin >= static_cast<int>(SkinType.size()))) {
+        Log::Error("PlayerControl: the stored skin " + std::to_string(Var::actSkin.get()) + " is past the " +
+                   std::to_string(SkinType.size()) + " skins of this mower; using skin 0");
+        Var::actSkin = 0;
+    }
 
     GameObject* root = gameObject();
     _transform = root;

@@ -60,7 +60,16 @@ void Var::Load() {
     newPlayer = Prefs::GetInt("newPlayer", 0);
 
     coeffABtest = 1.0f;
-    ReloadPlayerTemplate(actModel);
+    // A stored model with no mower template (a damaged store, a model of a later version) would
+    // leave the match without the player's mower: the first model and its first skin stand in.
+    if (actModel != 0 && !Resources::Exists(PlayerTemplateName(actModel) + ".json")) {
+        Log::Error("Var: the stored mower model " + std::to_string(actModel.get()) +
+                   " does not exist; using model 0, skin 0");
+        actSkin = 0;
+        actModel = 0;  // reloads the template
+    } else {
+        ReloadPlayerTemplate(actModel);
+    }
     MainPrefabs = PrefabManager::Load(PrefabManagerName());
 }
 
