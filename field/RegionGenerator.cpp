@@ -14,17 +14,17 @@ namespace mower {
 MOWER_REGISTER(RegionGenerator)
 
 void RegionGenerator::Reflect(TypeBuilder<RegionGenerator>& t) {
-    t.Field("scale", &RegionGenerator::scale)
-        .Field("width", &RegionGenerator::width)
-        .Field("height", &RegionGenerator::height)
-        .Field("meshGenerator", &RegionGenerator::meshGenerator)
-        .Field("offset", &RegionGenerator::offset)
-        .Field("firstStart", &RegionGenerator::firstStart)
-        .Field("to", &RegionGenerator::to)
-        .Field("from", &RegionGenerator::from)
-        .Field("num", &RegionGenerator::num)
-        .Field("num2", &RegionGenerator::num2)
-        .Field("counter", &RegionGenerator::counter);
+    t.Field(MOWER_MEMBER(scale))
+        .Field(MOWER_MEMBER(width))
+        .Field(MOWER_MEMBER(height))
+        .Field(MOWER_MEMBER(meshGenerator))
+        .Field(MOWER_MEMBER(offset))
+        .Field(MOWER_MEMBER(firstStart))
+        .Field(MOWER_MEMBER(to))
+        .Field(MOWER_MEMBER(from))
+        .Field(MOWER_MEMBER(num))
+        .Field(MOWER_MEMBER(num2))
+        .Field(MOWER_MEMBER(counter));
 }
 
 void RegionGenerator::Awake() {

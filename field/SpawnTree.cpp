@@ -15,7 +15,7 @@ namespace mower {
 MOWER_REGISTER(SpawnTree)
 
 void SpawnTree::Reflect(TypeBuilder<SpawnTree>& t) {
-    t.Field("beTree", &SpawnTree::beTree).Field("_isNotSpawnTree", &SpawnTree::_isNotSpawnTree);
+    t.Field(MOWER_MEMBER(beTree)).Field(MOWER_MEMBER(_isNotSpawnTree));
 }
 
 void SpawnTree::Start() {

@@ -19,9 +19,7 @@ const std::vector<std::string>& objScore::TypeObjNames() {
 }
 
 void objScore::Reflect(TypeBuilder<objScore>& t) {
-    t.Field("objLevel", &objScore::objLevel)
-        .Field("type", &objScore::type, TypeObjNames())
-        .Field("_transform", &objScore::_transform);
+    t.Field(MOWER_MEMBER(objLevel)).Field(MOWER_MEMBER(type), TypeObjNames()).Field(MOWER_MEMBER(_transform));
 }
 
 void objScore::Awake() {

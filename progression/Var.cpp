@@ -10,19 +10,19 @@ namespace mower {
 MOWER_REGISTER(Var)
 
 void Var::Reflect(TypeBuilder<Var>& t) {
-    t.Static("counterGame", &counterGame.value)
-        .Static("counterSession", &counterSession.value)
-        .Static("activeRank", &activeRank.value)
-        .Static("actSkin", &actSkin.value)
-        .Static("actModel", &actModel.value)
-        .Static("playerName", &playerName.value)
-        .Static("hasNewCar", &hasNewCar.value)
-        .Static("tutorial", &tutorial.value)
-        .Static("KillerName", &KillerName)
-        .Static("goPlayer", &goPlayer)
-        .Static("PlusLVL", &PlusLVL)
-        .Static("coeffABtest", &coeffABtest)
-        .Static("newPlayer", &newPlayer);
+    t.Static(MOWER_STORED(counterGame))
+        .Static(MOWER_STORED(counterSession))
+        .Static(MOWER_STORED(activeRank))
+        .Static(MOWER_STORED(actSkin))
+        .Static(MOWER_STORED(actModel))
+        .Static(MOWER_STORED(playerName))
+        .Static(MOWER_STORED(hasNewCar))
+        .Static(MOWER_STORED(tutorial))
+        .Static(MOWER_MEMBER(KillerName))
+        .Static(MOWER_MEMBER(goPlayer))
+        .Static(MOWER_MEMBER(PlusLVL))
+        .Static(MOWER_MEMBER(coeffABtest))
+        .Static(MOWER_MEMBER(newPlayer));
 }
 
 std::string Var::PlayerTemplateName(int model) {
