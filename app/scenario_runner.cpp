@@ -61,7 +61,14 @@ GameObject* ResolvePath(const std::string& path) {
 }
 
 std::string Vec(const glm::vec3& v) {
-    return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
+    std::string out = "(";
+    out += FormatFloat(v.x);
+    out += ", ";
+    out += FormatFloat(v.y);
+    out += ", ";
+    out += FormatFloat(v.z);
+    out += ")";
+    return out;
 }
 }  // namespace
 

@@ -100,7 +100,7 @@ std::string Describe(Rgb c) {
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!HaveXvfb()) FAIL() << "xvfb-run is not installed (tools/setup.sh installs it)";
     }
 };
 

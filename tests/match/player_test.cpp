@@ -208,7 +208,9 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     int frames = 0;
     while (p->scoreLevel == 0 && frames++ < 600) {
         Frame();
-        if (p->scoreLevel == 0) EXPECT_LE(p->_score, main->scoreLevelCount[0]);
+        if (p->scoreLevel == 0) {
+            EXPECT_LE(p->_score, main->scoreLevelCount[0]);
+        }
     }
     ASSERT_EQ(p->scoreLevel, 1);
     EXPECT_EQ(p->_score, main->scoreLevelCount[0] + 1);
@@ -266,7 +268,9 @@ TEST_F(PlayerTest, ADriveAlongARegionBorderScoresAsOneInsideARegion) {
         PlayerControl* p = StartMatch();
         ASSERT_NE(p, nullptr);
         Place(p, {drives[i].x, 0, 22});
-        if (i == 1) ASSERT_GE(p->CutRegion.size(), 2u) << "the border is where two regions meet";
+        if (i == 1) {
+            ASSERT_GE(p->CutRegion.size(), 2u) << "the border is where two regions meet";
+        }
         Touch(true);
         InputFeed::Steer({0, 1});
         Frame(90);
