@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
 #include "platform/app.h"

@@ -193,11 +193,11 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         EXPECT_NE(g.glyph, 0u) << c.script;
         EXPECT_EQ(fonts_->FontName(g.font).substr(0, c.expectedFile.size()), c.expectedFile) << c.script;
     }
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
 }
 
 TEST_F(FontChain, CodePointNoFontHasDrawsThePrimaryFontsBox) {
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Log::TakeCaptured();
     const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, 0x10FFFD);  // private use, plane 16
     EXPECT_EQ(g.glyph, 0u);
@@ -231,7 +231,7 @@ private:
 };
 
 TEST(FontConfig, SkipsMissingDamagedAndMalformedEntriesWithOneLineEach) {
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     TempFolder dir;
     dir.Write("garbage.ttf", "this is not a font, it is a saved error page");
     std::string head;
@@ -289,7 +289,7 @@ TEST(FontConfig, UnreadableListLeavesAnEmptySetThatDrawsNothing) {
 class TextFixture : public FontChain {
 protected:
     void SetUp() override {
-        if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+        if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     }
     GlyphKey Key(char32_t cp, int size) const {
         const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, cp);
