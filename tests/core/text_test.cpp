@@ -164,7 +164,8 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         std::string expectedFile;
     };
     const std::string cjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
-    const std::string icons = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+    // Fontconfig names the OpenType build of the icon font that the same package installs.
+    const std::string icons = "/usr/share/fonts/opentype/font-awesome/FontAwesome.otf";
     const Case cases[] = {
         {"Latin", FontRole::Ui, U'g', kNotoRegular},
         {"Latin with accent", FontRole::Ui, 0x1EC7, kNotoRegular},  // Vietnamese ệ

@@ -4,13 +4,18 @@
 // directory inside the file): that catches a truncated or empty file, not a malicious one.
 #include "engine/core/text/font_set.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include <hb.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/text/font_locator.h"
 #include "platform/log.h"
 
 // Static linkage leaves the parts of stb_truetype we do not call unused.
@@ -69,11 +74,17 @@ struct FontSet::Font {
 
     std::string path;
     int index = 0;
+    std::vector<std::string> languages;  // empty: any text
     State state = State::NotLoaded;
     std::vector<unsigned char> bytes;
     stbtt_fontinfo info{};
     float emScale = 0;  // pixels per font unit at a 1 px em
     int ascent = 0, descent = 0, lineGap = 0;
+    hb_font_t* shaping = nullptr;  // reads `bytes`, which never move once loaded
+
+    ~Font() {
+        if (shaping) hb_font_destroy(shaping);
+    }
 };
 
 FontSet::FontSet() = default;
@@ -125,6 +136,36 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
         for (const nlohmann::json& entry : value) {
             std::string file;
             int index = 0;
+            std::vector<std::string> languages;
+            if (entry.is_object() && entry.contains("lang")) {
+                const nlohmann::json& lang = entry["lang"];
+                if (lang.is_string()) languages.push_back(NormalizeLanguage(lang.get<std::string>()));
+                if (lang.is_array()) {
+                    for (const nlohmann::json& l : lang)
+                        if (l.is_string()) languages.push_back(NormalizeLanguage(l.get<std::string>()));
+                }
+            }
+            if (entry.is_object() && entry.contains("family") && entry["family"].is_string()) {
+                // A bundled copy wins, so a build that ships its fonts draws the same everywhere.
+                const std::string family = entry["family"].get<std::string>();
+                const std::string style = entry.value("style", std::string("Regular"));
+                if (entry.contains("file") && entry["file"].is_string()) {
+                    std::filesystem::path bundled(entry["file"].get<std::string>());
+                    if (bundled.is_relative()) bundled = std::filesystem::path(baseDir) / bundled;
+                    std::error_code ec;
+                    if (std::filesystem::is_regular_file(bundled, ec)) {
+                        chains_[role].push_back(AddFont(bundled.string(), 0, languages));
+                        continue;
+                    }
+                }
+                const std::optional<LocatedFont> installed = LocateInstalledFont(family, style);
+                if (!installed) {
+                    Log::Info("fonts: no installed or bundled font \"" + family + " " + style + "\" (skipped)");
+                    continue;
+                }
+                chains_[role].push_back(AddFont(installed->path, installed->index, languages));
+                continue;
+            }
             if (entry.is_string()) {
                 file = entry.get<std::string>();
             } else if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
@@ -139,7 +180,7 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                 }
             } else {
                 Log::Error("fonts: an entry of role \"" + key +
-                           "\" is neither a path nor {path, index} (skipped)");
+                           "\" is neither a path, {path, index} nor {family, style} (skipped)");
                 continue;
             }
             std::filesystem::path full(file);
@@ -149,7 +190,7 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                 Log::Info("fonts: font file not found: " + full.string() + " (skipped)");
                 continue;
             }
-            chains_[role].push_back(AddFont(full.string(), index));
+            chains_[role].push_back(AddFont(full.string(), index, languages));
         }
     }
     for (int r = 1; r < kFontRoleCount; ++r) {
@@ -160,13 +201,14 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
     return true;
 }
 
-int FontSet::AddFont(const std::string& path, int index) {
+int FontSet::AddFont(const std::string& path, int index, std::vector<std::string> languages) {
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
         if (fonts_[i]->path == path && fonts_[i]->index == index) return int(i);
     }
     auto font = std::make_unique<Font>();
     font->path = path;
     font->index = index;
+    font->languages = std::move(languages);
     fonts_.push_back(std::move(font));
     return int(fonts_.size()) - 1;
 }
@@ -211,6 +253,17 @@ bool FontSet::Load(Font& font) const {
     }
     font.emScale = stbtt_ScaleForMappingEmToPixels(&font.info, 1.0f);
     stbtt_GetFontVMetrics(&font.info, &font.ascent, &font.descent, &font.lineGap);
+
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data), unsigned(font.bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, unsigned(font.index));
+    hb_blob_destroy(blob);
+    const unsigned upem = hb_face_get_upem(face);
+    font.shaping = hb_font_create(face);
+    hb_face_destroy(face);
+    // Font units in, font units out: the layout scales to pixels itself, so one HarfBuzz font
+    // serves every size. The units agree with stb_truetype's (both read the font's own em).
+    hb_font_set_scale(font.shaping, int(upem), int(upem));
     return true;
 }
 
@@ -221,28 +274,60 @@ const FontSet::Font* FontSet::Usable(int font) const {
     return f.state == Font::State::Ready ? &f : nullptr;
 }
 
-FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp) const {
-    for (int font : chain) {
-        const Font* f = Usable(font);
-        if (!f) continue;
-        const int glyph = stbtt_FindGlyphIndex(&f->info, int(cp));
-        if (glyph > 0) return {font, std::uint32_t(glyph)};
+FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp, const std::string& language) const {
+    // First the fonts for any text and those made for this language, in chain order; then the
+    // other languages' faces, so a Han character in an English text still shows.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int font : chain) {
+            const Font& entry = *fonts_[font];
+            const bool mine = entry.languages.empty() ||
+                              std::find(entry.languages.begin(), entry.languages.end(), language) !=
+                                  entry.languages.end();
+            if (mine != (pass == 0)) continue;
+            const Font* f = Usable(font);
+            if (!f) continue;
+            const int glyph = stbtt_FindGlyphIndex(&f->info, int(cp));
+            if (glyph > 0) return {font, std::uint32_t(glyph)};
+        }
     }
     return {};
 }
 
-FontGlyph FontSet::FindGlyph(FontRole role, char32_t cp) const {
-    auto& cache = cache_[int(role)];
-    if (auto it = cache.find(cp); it != cache.end()) return it->second;
+bool FontSet::HasGlyph(int font, char32_t cp) const {
+    const Font* f = Usable(font);
+    return f && stbtt_FindGlyphIndex(&f->info, int(cp)) > 0;
+}
 
-    FontGlyph found = Search(chains_[int(role)], cp);
-    if (found.font < 0 && role != FontRole::Ui) found = Search(chains_[int(FontRole::Ui)], cp);
+hb_font_t* FontSet::ShapingFont(int font) const {
+    const Font* f = Usable(font);
+    return f ? f->shaping : nullptr;
+}
+
+float FontSet::UnitScale(int font, float pixelSize) const {
+    const Font* f = Usable(font);
+    return f ? f->emScale * pixelSize : 0.0f;
+}
+
+FontGlyph FontSet::FindGlyph(FontRole role, char32_t cp, std::string_view language) const {
+    std::size_t lang = 0;
+    if (!language.empty()) {
+        const auto known = std::find(languages_.begin(), languages_.end(), language);
+        lang = std::size_t(known - languages_.begin());
+        if (known == languages_.end()) languages_.emplace_back(language);
+    }
+    const std::uint64_t key = (std::uint64_t(lang) << 32) | std::uint64_t(cp);
+    auto& cache = cache_[int(role)];
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+
+    const std::string& langName = languages_[lang];
+    FontGlyph found = Search(chains_[int(role)], cp, langName);
+    if (found.font < 0 && role != FontRole::Ui) found = Search(chains_[int(FontRole::Ui)], cp, langName);
     if (found.font < 0) {
         // Draw the primary font's missing-glyph box rather than nothing, so a gap is visible.
         found = {PrimaryFont(role), 0};
         if (found.font >= 0) Log::Info("fonts: no font has " + HexCodePoint(cp) + "; drawing a box");
     }
-    cache.emplace(cp, found);
+    cache.emplace(key, found);
     return found;
 }
 
@@ -304,6 +389,22 @@ bool FontSet::Rasterize(int font, std::uint32_t glyph, float pixelSize, std::uin
     const float s = f->emScale * pixelSize;
     stbtt_MakeGlyphBitmap(&f->info, dst, width, height, stride, s, s, int(glyph));
     return true;
+}
+
+std::string NormalizeLanguage(std::string_view language) {
+    std::string code;
+    for (char c : language) code += c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
+    static const std::pair<std::string_view, std::string_view> kAliases[] = {
+        {"japanese", "ja"},        {"ja-jp", "ja"},          {"korean", "ko"},       {"ko-kr", "ko"},
+        {"cn", "zh-Hant"},         {"zh-hant", "zh-Hant"},   {"zh-tw", "zh-Hant"},   {"zh-hk", "zh-Hant"},
+        {"zh-mo", "zh-Hant"},      {"chinesetraditional", "zh-Hant"},                {"zh", "zh-Hans"},
+        {"zh-hans", "zh-Hans"},    {"zh-cn", "zh-Hans"},     {"zh-sg", "zh-Hans"},   {"chinese", "zh-Hans"},
+        {"chinesesimplified", "zh-Hans"},                    {"arabic", "ar"},       {"persian", "fa"},
+        {"hebrew", "he"},          {"iw", "he"},             {"hindi", "hi"},        {"thai", "th"},
+    };
+    for (const auto& [alias, tag] : kAliases)
+        if (code == alias) return std::string(tag);
+    return code;
 }
 
 }  // namespace mower
