@@ -88,6 +88,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("wrap", &Text::wrap)
         .Field("upperCase", &Text::upperCase)
         .Field("bold", &Text::bold)
+        .Field("language", &Text::language)
         .Field("lineSpacing", &Text::lineSpacing);
 }
 
