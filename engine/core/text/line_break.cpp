@@ -154,14 +154,34 @@ bool IsJapanesePunctuation(char32_t c) {
            c == 0x300D || c == 0x300F || c == 0xFF09 || c == 0x3011;
 }
 
-// Where a Japanese line reads well when it ends: after punctuation, after a particle that ends
-// a phrase, and where kana or Han meet Latin letters or digits. Inside a word such as the one
-// for "lawn mower" (kanji, okurigana, kanji) there is none, so the word moves down whole.
-bool PhraseBoundary(char32_t before, char32_t after) {
+// Small kana, the prolonged sound mark and iteration marks never start a line (the strict rule
+// of Japanese typesetting; the library's default lets small kana start one).
+bool NeverStartsALine(char32_t c) {
+    switch (c) {
+        case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083:
+        case 0x3085: case 0x3087: case 0x308E: case 0x3095: case 0x3096: case 0x30A1: case 0x30A3:
+        case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7:
+        case 0x30EE: case 0x30F5: case 0x30F6: case 0x30FC: case 0x3005: case 0x309D: case 0x309E:
+        case 0x30FD: case 0x30FE:
+            return true;
+        default:
+            return c >= 0x31F0 && c <= 0x31FF;
+    }
+}
+
+// Where a Japanese line reads well when it ends: after punctuation, after a particle, after a
+// run of two or more kana before a kanji (the end of an inflected word: 小さい|芝), and where
+// kana or Han meet Latin letters or digits. A single okurigana inside a compound (芝刈り機,
+// "lawn mower") is no boundary, so the word moves down whole.
+bool PhraseBoundary(std::u32string_view text, std::size_t j) {
+    const char32_t before = text[j - 1], after = text[j];
     if (IsJapanesePunctuation(before) || before == U' ' || after == U' ') return true;
     const bool cjkBefore = IsKana(before) || IsHan(before), cjkAfter = IsKana(after) || IsHan(after);
     if (cjkBefore != cjkAfter) return true;
-    if (IsHiragana(before) && IsParticle(before) && !IsHiragana(after)) return true;
+    if (IsHiragana(before) && !IsHiragana(after)) {
+        if (IsParticle(before)) return true;
+        if (j >= 2 && IsHiragana(text[j - 2])) return true;
+    }
     // A katakana loan word is a word of its own.
     if (IsKatakana(before) != IsKatakana(after) && before != 0x30FC && after != 0x30FC) return true;
     return false;
@@ -192,8 +212,8 @@ void FindLineBreaks(std::u32string_view text, std::string_view language, std::ve
                 out[j] = LineBreak::Mandatory;
                 break;
             case LINEBREAK_ALLOWBREAK:
-                out[j] = japanese && !PhraseBoundary(text[j - 1], text[j]) ? LineBreak::Allowed
-                                                                           : LineBreak::Preferred;
+                if (japanese && NeverStartsALine(text[j])) break;
+                out[j] = japanese && !PhraseBoundary(text, j) ? LineBreak::Allowed : LineBreak::Preferred;
                 break;
             default:
                 break;
