@@ -1,13 +1,17 @@
 // Text layout costs: a UI label laid out again with its glyphs already in the atlas (what a
 // changing score label pays each frame), the first layout that rasterizes them, and a best-fit
 // search. `ratio` in BM_TextLayoutRatio is a warm layout's cost per character divided by plain
-// UTF-8 decoding of the same text, measured interleaved in one run.
+// UTF-8 decoding of the same text, measured interleaved in one run. BM_Text200LabelsCachedVsFresh
+// lays out a screenful of 200 mixed-script labels (HUD counts, Arabic, Persian, Hindi, Thai,
+// Japanese, Chinese) with the shaping caches and without, interleaved; `cached_percent` is the
+// cached relayout's cost as a share of the fresh one, and the goal is under 5 %.
 // Needs the installed fonts (resources/fonts.json); skips itself without them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/text/font_set.h"
 #include "engine/core/text/glyph_atlas.h"
@@ -109,6 +113,57 @@ void BM_TextLayoutRatio(benchmark::State& state) {
     state.counters["ratio"] = decode > 0 ? layout / decode : 0;
 }
 BENCHMARK(BM_TextLayoutRatio)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::string> MixedLabels() {
+    const char* const kinds[] = {
+        "Kills: ",
+        "الإقصاءات: ",
+        "\u0627\u062C\u0645\u0639 \u0646\u0642\u0627\u0637 \u0627\u0644\u0631\u062A\u0628\u0629 ",  // Arabic
+        "ما به حریم خصوصی شما احترام می‌گذاریم ",
+        "हम आपकी गोपनीयता का सम्मान करते हैं ",
+        "เราเคารพความเป็นส่วนตัวของคุณ ",
+        "小さい芝刈り機を倒そう！",
+        "我们尊重您的隐私 ",
+        "Level ",
+        "Cut the grass and grow your mower ",
+    };
+    std::vector<std::string> labels;
+    for (int i = 0; i < 200; ++i) labels.push_back(std::string(kinds[i % 10]) + std::to_string(i));
+    return labels;
+}
+
+void BM_Text200LabelsCachedVsFresh(benchmark::State& state) {
+    Text cached;
+    if (!cached.ok) return state.SkipWithError("fonts are not installed");
+    TextLayout fresh(cached.fonts, *cached.atlas);
+    fresh.SetCaching(false);
+    const std::vector<std::string> labels = MixedLabels();
+    TextStyle style = cached.style;
+    const glm::vec2 rect{300, 120};
+    for (const std::string& l : labels) cached.layout->Layout(l, style, rect);  // shape and rasterize once
+
+    using clock = std::chrono::steady_clock;
+    double cachedSeconds = 0, freshSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        for (const std::string& l : labels) benchmark::DoNotOptimize(fresh.Layout(l, style, rect));
+        const auto t1 = clock::now();
+        for (const std::string& l : labels) benchmark::DoNotOptimize(cached.layout->Layout(l, style, rect));
+        const auto t2 = clock::now();
+        freshSeconds += std::chrono::duration<double>(t1 - t0).count();
+        cachedSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    const double percent = freshSeconds > 0 ? 100.0 * cachedSeconds / freshSeconds : 0;
+    state.counters["fresh_us_per_200"] = freshSeconds * 1e6 / n;
+    state.counters["cached_us_per_200"] = cachedSeconds * 1e6 / n;
+    state.counters["cached_percent"] = percent;
+    if (percent >= 5.0)
+        state.SkipWithError(("a cached relayout costs " + std::to_string(percent) +
+                             " % of a fresh one; the goal is under 5 %")
+                                .c_str());
+}
+BENCHMARK(BM_Text200LabelsCachedVsFresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mower
