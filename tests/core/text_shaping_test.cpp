@@ -202,7 +202,7 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
         {"Chinese may break between any two characters", "我们尊重您的隐私", "zh-Hans", 5.2f,
          {"我们尊重您", "的隐私"}},
         {"a number keeps its unit and sign", "Cut 100% of 25kg now", "en", 3.2f, {"Cut", "100%", "of", "25kg", "now"}},
-        {"an overlong Thai word breaks between clusters", "เป็นส่วนตัว", "th", 2.0f, {}},
+        {"an overlong Thai word breaks between clusters", "เป็นส่วนตัวเราเคารพ", "th", 1.6f, {}},
     };
     for (const Case& c : cases) {
         const TextStyle style = Style(40, c.language);
@@ -227,8 +227,11 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
             EXPECT_EQ(lines, c.lines) << c.name;
         } else {
             ASSERT_GT(lines.size(), 1u) << c.name;
-            for (const std::string& line : lines)
-                EXPECT_FALSE(IsCombiningMark(DecodeUtf8(line)[0])) << c.name << ": a line starts with a mark";
+            for (const std::string& line : lines) {
+                const std::u32string l = DecodeUtf8(line);
+                EXPECT_FALSE(IsCombiningMark(l.front())) << c.name << ": a line starts with a mark";
+                EXPECT_FALSE(l.back() >= 0x0E40 && l.back() <= 0x0E44) << c.name << ": a line ends on a leading vowel";
+            }
         }
     }
 }

@@ -164,8 +164,9 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         std::string expectedFile;
     };
     const std::string cjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
-    // Fontconfig names the OpenType build of the icon font that the same package installs.
-    const std::string icons = "/usr/share/fonts/opentype/font-awesome/FontAwesome.otf";
+    // The icon font's package installs it twice (TrueType and OpenType); fontconfig may name
+    // either, so only the folder of the package is checked.
+    const std::string icons = "/usr/share/fonts/opentype/font-awesome/";
     const Case cases[] = {
         {"Latin", FontRole::Ui, U'g', kNotoRegular},
         {"Latin with accent", FontRole::Ui, 0x1EC7, kNotoRegular},  // Vietnamese ệ
@@ -192,7 +193,11 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         }
         const FontGlyph g = fonts_->FindGlyph(c.role, c.cp);
         EXPECT_NE(g.glyph, 0u) << c.script;
-        EXPECT_EQ(fonts_->FontName(g.font).substr(0, c.expectedFile.size()), c.expectedFile) << c.script;
+        const std::string name = fonts_->FontName(g.font);
+        if (c.expectedFile == icons)
+            EXPECT_NE(name.find("/font-awesome/"), std::string::npos) << c.script << ": " << name;
+        else
+            EXPECT_EQ(name.substr(0, c.expectedFile.size()), c.expectedFile) << c.script;
     }
     if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
 }

@@ -37,6 +37,11 @@ bool IsIgnorable(char32_t cp) {
            (cp >= 0xFE00 && cp <= 0xFE0F);
 }
 
+// Thai and Lao vowels written before their consonant belong with the letter after them.
+bool IsLeadingVowel(char32_t cp) {
+    return (cp >= 0x0E40 && cp <= 0x0E44) || (cp >= 0x0EC0 && cp <= 0x0EC4);
+}
+
 void PutBytes(std::string& key, const void* p, std::size_t n) {
     key.append(static_cast<const char*>(p), n);
 }
@@ -209,11 +214,14 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
                 std::size_t b = preferred != kNone ? preferred : allowed;
                 if (b == kNone) {
                     // One word wider than the line: break between clusters, never inside one.
+                    const auto splittable = [&](std::size_t at) {
+                        return clusterStart_[at] && !IsLeadingVowel(para[at - 1]);
+                    };
                     b = j;
-                    while (b > s + 1 && !clusterStart_[b]) --b;
-                    if (!clusterStart_[b] || b <= s) {
+                    while (b > s + 1 && !splittable(b)) --b;
+                    if (b <= s || !splittable(b)) {
                         b = j + 1;
-                        while (b < n && !clusterStart_[b]) ++b;
+                        while (b < n && !splittable(b)) ++b;
                     }
                 }
                 end = b;
