@@ -16,8 +16,9 @@ void NoteReversedText(std::string_view reversed, std::string_view logical);
 
 // The order to lay `shown` out in: the logical text when `shown` is a noted reversed text;
 // when a noted reversed text starts it (or ends it), that part restored and the rest kept in
-// place, so "reversed prefix + 12" (a label with a count appended) reads "prefix 12";
-// otherwise `shown` unchanged.
+// place, so "reversed prefix + 12" (a label with a count appended) reads "prefix 12"; when it
+// is a noted reversed format ("}0{" where the translator wrote "{0}") with values filled in,
+// its reversal; otherwise `shown` unchanged.
 std::string LogicalOrderOf(std::string_view shown);
 
 // The logical text of a noted reversed text, or nothing: for filling placeholders.

@@ -126,12 +126,21 @@ TEST_F(RightToLeftLabels, PlaceholdersAreFilledInReadingOrder) {
         {"ar", "{1} من {0}", {"3", "10"}, Localizator::Reverse("10 من 3"), "10 من 3"},
     };
     for (const Case& c : cases) {
+        ForgetReversedTexts();
         Localizator::_localizedTexts[c.language]["test.format"] = c.format;
         const std::string handedOut = Localizator::GetTextValue("test.format", c.language);
         const std::string filled = Localizator::Format(handedOut, c.args);
         EXPECT_EQ(filled, c.shown) << c.format;
         EXPECT_EQ(LogicalOrderOf(filled), c.logical) << c.format;
     }
+    // Filling the reversed placeholder by hand with the reversed value gives the same label
+    // text, which draws right too, even though the filled text itself was never noted.
+    ForgetReversedTexts();
+    Localizator::_localizedTexts["ar"]["test.format"] = collect;
+    std::string byHand = Localizator::GetTextValue("test.format", "ar");
+    byHand.replace(byHand.find("}0{"), 3, Localizator::Reverse("150"));
+    EXPECT_EQ(byHand, Localizator::Reverse("اجمع 150 نقطة رتبة"));
+    EXPECT_EQ(LogicalOrderOf(byHand), "اجمع 150 نقطة رتبة");
 }
 
 TEST(ReversedTexts, OnlyRightToLeftTextsAreRestored) {

@@ -1,7 +1,9 @@
 // The table of reversed dictionary texts (platform/text_direction.h). It holds what the
 // dictionary handed out, so it stays as small as the dictionary; a cap guards against a caller
 // that notes every frame's text.
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/text/utf8.h"
 #include "platform/log.h"
@@ -16,6 +18,50 @@ constexpr std::size_t kMaxNoted = 4096;
 std::unordered_map<std::string, std::string>& Table() {
     static std::unordered_map<std::string, std::string> table;
     return table;
+}
+
+// Noted reversed texts with placeholders, split at them ("}0{" once reversed): a label that
+// holds such a text with values put in shows the reversal of a filled logical text.
+std::vector<std::vector<std::string>>& Patterns() {
+    static std::vector<std::vector<std::string>> patterns;
+    return patterns;
+}
+
+// The literal pieces around reversed placeholders "}N{"; one piece when there is none.
+std::vector<std::string> SplitAtReversedPlaceholders(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '}') {
+            std::size_t k = i + 1;
+            while (k < text.size() && k - i <= 3 && text[k] >= '0' && text[k] <= '9') ++k;
+            if (k > i + 1 && k < text.size() && text[k] == '{') {
+                pieces.emplace_back();
+                i = k + 1;
+                continue;
+            }
+        }
+        pieces.back() += text[i++];
+    }
+    return pieces;
+}
+
+bool MatchesPattern(std::string_view shown, const std::vector<std::string>& pieces) {
+    if (!shown.starts_with(pieces.front()) || !shown.ends_with(pieces.back())) return false;
+    if (pieces.front().size() + pieces.back().size() > shown.size()) return false;
+    std::size_t at = pieces.front().size();
+    const std::size_t end = shown.size() - pieces.back().size();
+    for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
+        const std::size_t found = shown.substr(0, end).find(pieces[i], at);
+        if (found == std::string_view::npos) return false;
+        at = found + pieces[i].size();
+    }
+    return at <= end;
+}
+
+std::string ReverseCodePoints(std::string_view text) {
+    std::u32string cps = DecodeUtf8(text);
+    std::reverse(cps.begin(), cps.end());
+    return EncodeUtf8(cps);
 }
 
 bool IsRightToLeftLetter(char32_t c) {
@@ -42,7 +88,11 @@ void NoteReversedText(std::string_view reversed, std::string_view logical) {
         told = true;
         return;
     }
-    table[std::string(reversed)] = std::string(logical);
+    auto [it, added] = table.insert_or_assign(std::string(reversed), std::string(logical));
+    (void)it;
+    if (!added) return;  // every lookup notes its text again
+    std::vector<std::string> pieces = SplitAtReversedPlaceholders(reversed);
+    if (pieces.size() > 1) Patterns().push_back(std::move(pieces));
 }
 
 bool FindReversedText(std::string_view reversed, std::string& logical) {
@@ -69,11 +119,16 @@ std::string LogicalOrderOf(std::string_view shown) {
     if (prefix && (!suffix || prefix->first.size() >= suffix->first.size()))
         return prefix->second + std::string(shown.substr(prefix->first.size()));
     if (suffix) return std::string(shown.substr(0, shown.size() - suffix->first.size())) + suffix->second;
+    // A reversed format whose placeholders were filled in place with reversed values (what
+    // Localizator::Format makes, and what filling "}0{" by hand makes): reversed whole.
+    for (const auto& pieces : Patterns())
+        if (MatchesPattern(shown, pieces)) return ReverseCodePoints(shown);
     return std::string(shown);
 }
 
 void ForgetReversedTexts() {
     Table().clear();
+    Patterns().clear();
 }
 
 }  // namespace mower
