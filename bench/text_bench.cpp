@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,16 +143,21 @@ void BM_Text200LabelsCachedVsFresh(benchmark::State& state) {
     const glm::vec2 rect{300, 120};
     for (const std::string& l : labels) cached.layout->Layout(l, style, rect);  // shape and rasterize once
 
-    using clock = std::chrono::steady_clock;
+    // This thread's CPU time, so other programs on a busy machine do not tilt the ratio.
+    const auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
     double cachedSeconds = 0, freshSeconds = 0;
     for (auto _ : state) {
-        const auto t0 = clock::now();
+        const double t0 = cpu();
         for (const std::string& l : labels) benchmark::DoNotOptimize(fresh.Layout(l, style, rect));
-        const auto t1 = clock::now();
+        const double t1 = cpu();
         for (const std::string& l : labels) benchmark::DoNotOptimize(cached.layout->Layout(l, style, rect));
-        const auto t2 = clock::now();
-        freshSeconds += std::chrono::duration<double>(t1 - t0).count();
-        cachedSeconds += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = cpu();
+        freshSeconds += t1 - t0;
+        cachedSeconds += t2 - t1;
     }
     const double n = double(state.iterations());
     const double percent = freshSeconds > 0 ? 100.0 * cachedSeconds / freshSeconds : 0;

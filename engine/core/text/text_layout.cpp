@@ -57,6 +57,10 @@ void TextLayout::SetCaching(bool on) {
 }
 
 const ShapedText& TextLayout::Shape(std::string_view text, const TextStyle& style, float wrapWidth) {
+    return ShapeEntry(text, style, wrapWidth);
+}
+
+ShapedText& TextLayout::ShapeEntry(std::string_view text, const TextStyle& style, float wrapWidth) {
     wrapWidth = style.wrap ? Finite(wrapWidth, 0) : 0;
     if (!caching_) {
         ShapeInto(text, style, wrapWidth, uncached_);
@@ -289,7 +293,7 @@ glm::vec2 TextLayout::BlockSize(const ShapedText& shaped) const {
     return {width, height};
 }
 
-void TextLayout::Place(const ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize, TextLayoutResult& out) {
+void TextLayout::Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize, TextLayoutResult& out) {
     const int rasterSize = std::clamp(int(std::lround(style.fontSize)), 1, kMaxRasterSize);
     const float scale = style.fontSize / float(rasterSize);
     const glm::vec2 block = BlockSize(shaped);
@@ -304,8 +308,12 @@ void TextLayout::Place(const ShapedText& shaped, const TextStyle& style, glm::ve
 
     // A glyph added here can fill the atlas and clear it, which makes the quads made so far
     // point at nothing; the second pass then finds the atlas holding this text alone.
+    out.quads.reserve(shaped.glyphs.size());
     for (int pass = 0; pass < 2; ++pass) {
         const std::uint32_t generation = atlas_.Generation();
+        const bool known = shaped.atlasGeneration == generation && shaped.atlasSize == rasterSize &&
+                           shaped.atlasPlaces.size() == shaped.glyphs.size();
+        if (!known) shaped.atlasPlaces.assign(shaped.glyphs.size(), AtlasGlyph{});
         out.quads.clear();
         for (std::size_t li = 0; li < shaped.lines.size(); ++li) {
             const ShapedLine& line = shaped.lines[li];
@@ -319,7 +327,9 @@ void TextLayout::Place(const ShapedText& shaped, const TextStyle& style, glm::ve
             for (std::size_t j = line.begin; j < line.end; ++j) {
                 const PlacedGlyph& p = shaped.glyphs[j];
                 if (p.font < 0 || p.blank) continue;
-                const AtlasGlyph g = atlas_.Get({p.font, p.glyph, rasterSize});
+                AtlasGlyph& place = shaped.atlasPlaces[j];
+                if (!known) place = atlas_.Get({p.font, p.glyph, rasterSize});
+                const AtlasGlyph& g = place;
                 if (g.width <= 0) continue;
                 GlyphQuad q;
                 q.x0 = snap(x + p.x + float(g.offsetX) * scale);
@@ -334,7 +344,12 @@ void TextLayout::Place(const ShapedText& shaped, const TextStyle& style, glm::ve
                 out.quads.push_back(q);
             }
         }
-        if (atlas_.Generation() == generation) break;
+        if (atlas_.Generation() == generation) {
+            shaped.atlasGeneration = generation;
+            shaped.atlasSize = rasterSize;
+            break;
+        }
+        shaped.atlasGeneration = ~0u;
         if (pass == 1) Log::Error("text: one text needs more glyphs than the atlas holds; some show wrong");
     }
     out.atlasGeneration = atlas_.Generation();
@@ -343,7 +358,7 @@ void TextLayout::Place(const ShapedText& shaped, const TextStyle& style, glm::ve
 TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& style, glm::vec2 rectSize) {
     TextLayoutResult out;
     out.atlasGeneration = atlas_.Generation();
-    const ShapedText& shaped = Shape(text, style, rectSize.x);
+    ShapedText& shaped = ShapeEntry(text, style, rectSize.x);
     if (!shaped.ok) return out;
     Place(shaped, style, rectSize, out);
     return out;

@@ -20,6 +20,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/text/font_set.h"
+#include "engine/core/text/glyph_atlas.h"
 #include "engine/core/text/line_break.h"
 #include "engine/core/text/text_shaper.h"
 
@@ -69,6 +70,11 @@ struct ShapedText {
     std::vector<ShapedLine> lines;
     float ascent = 0, descent = 0, lineHeight = 0;
     bool ok = false;  // false: nothing to draw (no font, a bad size)
+    // Where each glyph sits in the atlas, for one raster size and atlas generation, so laying
+    // a cached text out again skips the atlas lookups too.
+    std::vector<AtlasGlyph> atlasPlaces;
+    int atlasSize = 0;
+    std::uint32_t atlasGeneration = ~0u;
 };
 
 // One glyph: pixels relative to the rectangle's top-left (y down), and its place in the atlas.
@@ -128,6 +134,7 @@ private:
         ScriptTag script = 0;
     };
 
+    ShapedText& ShapeEntry(std::string_view text, const TextStyle& style, float wrapWidth);
     void ShapeInto(std::string_view text, const TextStyle& style, float wrapWidth, ShapedText& out);
     void ShapeParagraph(std::u32string_view para, std::size_t offset, const TextStyle& style, float wrapWidth,
                         ShapedText& out);
@@ -136,7 +143,7 @@ private:
     void AppendShaped(std::u32string_view piece, std::size_t clusterBase, const Run& run, const TextStyle& style,
                       float& x, ShapedText& out);
     glm::vec2 BlockSize(const ShapedText& shaped) const;
-    void Place(const ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize, TextLayoutResult& out);
+    void Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize, TextLayoutResult& out);
 
     const FontSet& fonts_;
     GlyphAtlas& atlas_;
