@@ -36,9 +36,6 @@ constexpr std::uintmax_t kMaxFontFileBytes = 64u * 1024u * 1024u;
 
 const char* const kRoleNames[kFontRoleCount] = {"ui", "bold", "icons"};
 
-// Enough for every pair of a few scripts' letters; past it the cache starts again.
-constexpr std::size_t kMaxCachedKerningPairs = 1u << 16;
-
 std::uint32_t ReadU32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
@@ -107,7 +104,6 @@ void FontSet::Clear() {
         chains_[r].clear();
         cache_[r].clear();
     }
-    kerning_.clear();
 }
 
 bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) {
@@ -352,21 +348,6 @@ float FontSet::Advance(int font, std::uint32_t glyph, float pixelSize) const {
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&f->info, int(glyph), &advance, &bearing);
     return advance * f->emScale * pixelSize;
-}
-
-float FontSet::Kerning(int font, std::uint32_t left, std::uint32_t right, float pixelSize) const {
-    const Font* f = Usable(font);
-    if (!f || left >= std::uint32_t(f->info.numGlyphs) || right >= std::uint32_t(f->info.numGlyphs)) return 0;
-    if (!f->info.kern && !f->info.gpos) return 0;
-    // The pair lookup walks the font's kerning tables and costs more than the rest of a layout
-    // together, while a game shows the same few hundred pairs all the time.
-    const std::uint64_t key = (std::uint64_t(font) << 32) | (std::uint64_t(left) << 16) | right;
-    auto it = kerning_.find(key);
-    if (it == kerning_.end()) {
-        if (kerning_.size() >= kMaxCachedKerningPairs) kerning_.clear();
-        it = kerning_.emplace(key, stbtt_GetGlyphKernAdvance(&f->info, int(left), int(right))).first;
-    }
-    return float(it->second) * f->emScale * pixelSize;
 }
 
 GlyphBox FontSet::BitmapBox(int font, std::uint32_t glyph, float pixelSize) const {

@@ -86,8 +86,6 @@ public:
     // Metrics in pixels at pixelSize (the em size). An unknown font gives zeros.
     FontVerticalMetrics VerticalMetrics(int font, float pixelSize) const;
     float Advance(int font, std::uint32_t glyph, float pixelSize) const;
-    // Kerning to add between two glyphs of the same font (0 when the font has none).
-    float Kerning(int font, std::uint32_t left, std::uint32_t right, float pixelSize) const;
 
     // The rasterized glyph's box at pixelSize; empty for blank glyphs such as a space.
     GlyphBox BitmapBox(int font, std::uint32_t glyph, float pixelSize) const;
@@ -110,8 +108,6 @@ private:
     // By code point and language (the language's place in languages_, 0 for none).
     mutable std::unordered_map<std::uint64_t, FontGlyph> cache_[kFontRoleCount];
     mutable std::vector<std::string> languages_{""};
-    // Kerning in font units by (font, left glyph, right glyph).
-    mutable std::unordered_map<std::uint64_t, int> kerning_;
 };
 
 // A language as the font set and the shaper compare it: "ja", "ko", "zh-Hans", "zh-Hant", or
