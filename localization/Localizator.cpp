@@ -136,6 +136,10 @@ void Localizator::InitilizeDictionary() {
             continue;
         }
         for (const std::string& key : lang.MemberNames()) texts[key] = TextForm(lang[key]);
+        // Known from the start, so a reversed text kept from an earlier run (a scheduled
+        // reminder) still draws in reading order before anything looked it up.
+        if (IsRightToLeft(code))
+            for (const auto& [key, text] : texts) NoteReversedText(Reverse(text), text);
     }
 }
 

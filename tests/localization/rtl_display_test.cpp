@@ -143,6 +143,15 @@ TEST_F(RightToLeftLabels, PlaceholdersAreFilledInReadingOrder) {
     EXPECT_EQ(LogicalOrderOf(byHand), "اجمع 150 نقطة رتبة");
 }
 
+TEST_F(RightToLeftLabels, TextsKeptFromAnEarlierRunDrawInReadingOrder) {
+    // A reminder scheduled in an earlier run holds its reversed title; nothing has looked it up
+    // in this run when it is shown.
+    Localizator::InitilizeDictionary();
+    const std::string logical = Localizator::_localizedTexts["ar"]["dailyGift.PushTitle"];
+    ASSERT_FALSE(logical.empty());
+    EXPECT_EQ(LogicalOrderOf(Localizator::Reverse(logical)), logical);
+}
+
 TEST(ReversedTexts, OnlyRightToLeftTextsAreRestored) {
     ForgetReversedTexts();
     NoteReversedText("olleh", "hello");  // no right-to-left letter: never a dictionary reversal
