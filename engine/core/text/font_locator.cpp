@@ -2,6 +2,7 @@
 #include "engine/core/text/font_locator.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #if MOWER_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -26,7 +27,12 @@ namespace {
 
 std::optional<LocatedFont> LocateInstalledFont(std::string_view family, std::string_view style) {
     // One configuration for the process: building it scans the font folders (cached on disk).
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    // Freed at exit, so leak checkers see fontconfig's offset-encoded blocks go.
+    static FcConfig* config = [] {
+        FcConfig* made = FcInitLoadConfigAndFonts();
+        if (made) std::atexit([] { FcConfigDestroy(config); });
+        return made;
+    }();
     if (!config || family.empty()) return std::nullopt;
 
     FcPattern* pattern = FcPatternCreate();
