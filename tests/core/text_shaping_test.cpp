@@ -144,6 +144,8 @@ TEST(Bidi, ResolvesAndReordersTheCasesOurTextsHave) {
         {"a number with a separator", U"\u05D0 1,234.5", U"1,234.5 \u05D0", 1},
         {"Arabic digits are numbers too", U"\u0627 \u0661\u0662", U"\u0661\u0662 \u0627", 1},
         {"no strong letter: left to right", U"12:30", U"12:30", 0},
+        // The pair takes the paragraph's direction; the shaper then draws each bracket mirrored.
+        {"brackets around a Latin word", U"\u05D0(b)\u05D1", U"\u05D1)b(\u05D0", 1},
         {"explicit right-to-left mark", U"\u200F12 ab", U"ab 12\u200F", 1},
         {"isolate keeps a Latin name whole", U"\u05D0 \u2066ab \u05D1\u2069 \u05D2",
          U"\u05D2 \u2069ab \u05D1\u2066 \u05D0", 1},
@@ -184,6 +186,19 @@ TEST_F(Shaping, RightToLeftParagraphsBreakInReadingOrderAndAlignRight) {
     float maxX = 0;
     for (const GlyphQuad& q : r.quads) maxX = std::max(maxX, q.x1);
     EXPECT_NEAR(maxX, full * 0.6f, 6.0f);
+}
+
+TEST_F(Shaping, BracketsInRightToLeftTextAreDrawnMirrored) {
+    const std::string text = "\u05D0(b)\u05D1";
+    const ShapedText& shaped = layout_->Shape(text, Style(30), 0);
+    ASSERT_EQ(shaped.glyphs.size(), 5u);
+    // Drawn left to right: ב, then the closing bracket's place showing an opening one, b, ...
+    const PlacedGlyph& left = shaped.glyphs[1];
+    const PlacedGlyph& right = shaped.glyphs[3];
+    EXPECT_EQ(left.cluster, 3u);
+    EXPECT_EQ(right.cluster, 1u);
+    EXPECT_EQ(left.glyph, fonts_->FindGlyph(FontRole::Ui, U'(').glyph);
+    EXPECT_EQ(right.glyph, fonts_->FindGlyph(FontRole::Ui, U')').glyph);
 }
 
 TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
