@@ -15,6 +15,7 @@
 #include "localization/LocalizeText.h"
 #include "match/GameMain.h"
 #include "platform/text_direction.h"
+#include "progression/QuestManager.h"
 #include "platform/ui.h"
 #include "progression/Var.h"
 
@@ -141,6 +142,26 @@ TEST_F(RightToLeftLabels, PlaceholdersAreFilledInReadingOrder) {
     byHand.replace(byHand.find("}0{"), 3, Localizator::Reverse("150"));
     EXPECT_EQ(byHand, Localizator::Reverse("اجمع 150 نقطة رتبة"));
     EXPECT_EQ(LogicalOrderOf(byHand), "اجمع 150 نقطة رتبة");
+}
+
+TEST_F(RightToLeftLabels, QuestTasksReadRightInArabic) {
+    Localizator::activeLanguage = "ar";
+    for (int quest : {2, 7, 21}) {  // targets 150, 10, 2
+        const std::string shown = QuestManager::TaskText(quest);
+        const std::string logical = LogicalOrderOf(shown);
+        // The target number appears once, in its own digit order, where the translator put {0}.
+        std::string format = Localizator::_localizedTexts["ar"]["quest.task_" + std::to_string(quest)];
+        const std::size_t at = format.find("{0}");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(logical.substr(0, at), format.substr(0, at)) << quest;
+        const std::string tail = format.substr(at + 3);
+        ASSERT_GT(logical.size(), at + tail.size()) << quest;
+        const std::string number = logical.substr(at, logical.size() - at - tail.size());
+        EXPECT_EQ(logical.substr(at + number.size()), tail) << quest;
+        EXPECT_FALSE(number.empty());
+        EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << quest << ": " << number;
+        EXPECT_EQ(shown, Localizator::Reverse(logical)) << quest;
+    }
 }
 
 TEST_F(RightToLeftLabels, TextsKeptFromAnEarlierRunDrawInReadingOrder) {
