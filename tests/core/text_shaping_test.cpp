@@ -217,6 +217,8 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
         {"Chinese may break between any two characters", "我们尊重您的隐私", "zh-Hans", 5.2f,
          {"我们尊重您", "的隐私"}},
         {"a number keeps its unit and sign", "Cut 100% of 25kg now", "en", 3.2f, {"Cut", "100%", "of", "25kg", "now"}},
+        {"a unit after a space stays with its number", "Drive 10 km now", "en", 3.5f, {"Drive", "10 km", "now"}},
+        {"a longer word after a number is no unit", "Win 3 matches", "en", 4.6f, {"Win 3", "matches"}},
         {"an overlong Thai word breaks between clusters", "เป็นส่วนตัวเราเคารพ", "th", 1.6f, {}},
     };
     for (const Case& c : cases) {

@@ -187,6 +187,29 @@ bool PhraseBoundary(std::u32string_view text, std::size_t j) {
     return false;
 }
 
+bool IsDigit(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) ||
+           (c >= 0x0966 && c <= 0x096F) || (c >= 0x0E50 && c <= 0x0E59) || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+bool EndsAToken(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x00A0 || c == U'.' || c == U',' || c == U'!' || c == U'?' ||
+           c == U')' || c == U';' || c == U':' || c == 0x060C || c == 0x061F;
+}
+
+// "10 km", "5 kg", "3 кг": a short word right after a number and one space is its unit, and a
+// line never ends between them (a unit written against the number is the rules' own case).
+bool UnitAfterNumber(std::u32string_view text, std::size_t j) {
+    if (j < 2 || text[j - 1] != U' ' || !IsDigit(text[j - 2]) || IsDigit(text[j]) || EndsAToken(text[j]))
+        return false;
+    std::size_t letters = 0, k = j;
+    for (; k < text.size() && !EndsAToken(text[k]); ++k) {
+        if (IsDigit(text[k])) return false;
+        if (!IsCombiningMark(text[k])) ++letters;
+    }
+    return letters <= 3;
+}
+
 }  // namespace
 
 void FindLineBreaks(std::u32string_view text, std::string_view language, std::vector<LineBreak>& out) {
@@ -213,6 +236,7 @@ void FindLineBreaks(std::u32string_view text, std::string_view language, std::ve
                 break;
             case LINEBREAK_ALLOWBREAK:
                 if (japanese && NeverStartsALine(text[j])) break;
+                if (UnitAfterNumber(text, j)) break;
                 out[j] = japanese && !PhraseBoundary(text, j) ? LineBreak::Allowed : LineBreak::Preferred;
                 break;
             default:

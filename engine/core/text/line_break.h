@@ -1,6 +1,7 @@
 // Where a line may end. Break opportunities follow the Unicode line-breaking rules (UAX #14,
 // through libunibreak): between ideographs and kana, never before closing punctuation or small
-// kana, never between a number and a unit or sign written against it ("10%", "5kg"). Japanese
+// kana, never between a number and a unit or sign written against it ("10%", "5kg"), nor (our
+// own rule) between a number and a short unit after one space ("10 km", "5 кг"). Japanese
 // also gets a preference for ending lines at phrase boundaries (after particles, punctuation,
 // at script changes), so a line never ends inside a word like the one for "lawn mower" while a
 // better place fits; any rule-allowed place is used only when no phrase fits on a line.
