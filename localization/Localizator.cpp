@@ -178,8 +178,10 @@ std::string FillPlaceholders(std::string_view text, const std::vector<std::strin
                 std::size_t n = 0;
                 bool digits = true;
                 for (std::size_t k = i + 1; k < close; ++k) {
-                    if (text[k] < '0' || text[k] > '9') digits = false;
-                    else n = n * 10 + std::size_t(text[k] - '0');
+                    if (text[k] < '0' || text[k] > '9')
+                        digits = false;
+                    else
+                        n = n * 10 + std::size_t(text[k] - '0');
                 }
                 if (digits && n < args.size()) {
                     out += args[n];

@@ -211,13 +211,31 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
     };
     const Case cases[] = {
         // 小さい芝刈り機を倒そう! : "lawn mower" (芝刈り機) moves down whole.
-        {"Japanese word kept whole", "小さい芝刈り機を倒そう！", "ja", 5.5f, {"小さい", "芝刈り機を", "倒そう！"}},
-        {"Japanese phrases", "草を刈って大きくなり、小さい芝刈り機を倒そう！", "ja", 11.5f,
+        {"Japanese word kept whole",
+         "小さい芝刈り機を倒そう！",
+         "ja",
+         5.5f,
+         {"小さい", "芝刈り機を", "倒そう！"}},
+        {"Japanese phrases",
+         "草を刈って大きくなり、小さい芝刈り機を倒そう！",
+         "ja",
+         11.5f,
          {"草を刈って大きくなり、", "小さい芝刈り機を", "倒そう！"}},
-        {"Chinese may break between any two characters", "我们尊重您的隐私", "zh-Hans", 5.2f,
+        {"Chinese may break between any two characters",
+         "我们尊重您的隐私",
+         "zh-Hans",
+         5.2f,
          {"我们尊重您", "的隐私"}},
-        {"a number keeps its unit and sign", "Cut 100% of 25kg now", "en", 3.2f, {"Cut", "100%", "of", "25kg", "now"}},
-        {"a unit after a space stays with its number", "Drive 10 km now", "en", 3.5f, {"Drive", "10 km", "now"}},
+        {"a number keeps its unit and sign",
+         "Cut 100% of 25kg now",
+         "en",
+         3.2f,
+         {"Cut", "100%", "of", "25kg", "now"}},
+        {"a unit after a space stays with its number",
+         "Drive 10 km now",
+         "en",
+         3.5f,
+         {"Drive", "10 km", "now"}},
         {"a longer word after a number is no unit", "Win 3 matches", "en", 4.6f, {"Win 3", "matches"}},
         {"an overlong Thai word breaks between clusters", "เป็นส่วนตัวเราเคารพ", "th", 1.6f, {}},
     };
@@ -247,7 +265,8 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
             for (const std::string& line : lines) {
                 const std::u32string l = DecodeUtf8(line);
                 EXPECT_FALSE(IsCombiningMark(l.front())) << c.name << ": a line starts with a mark";
-                EXPECT_FALSE(l.back() >= 0x0E40 && l.back() <= 0x0E44) << c.name << ": a line ends on a leading vowel";
+                EXPECT_FALSE(l.back() >= 0x0E40 && l.back() <= 0x0E44)
+                    << c.name << ": a line ends on a leading vowel";
             }
         }
     }
@@ -256,13 +275,13 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
 TEST(LineBreaks, FollowTheUnicodeRules) {
     std::vector<LineBreak> b;
     FindLineBreaks(U"ab 10% 5kg", "en", b);
-    EXPECT_EQ(b[3], LineBreak::Preferred);  // after the space
-    EXPECT_EQ(b[5], LineBreak::None);       // 10|%
-    EXPECT_EQ(b[8], LineBreak::None);       // 5|kg
+    EXPECT_EQ(b[3], LineBreak::Preferred);                       // after the space
+    EXPECT_EQ(b[5], LineBreak::None);                            // 10|%
+    EXPECT_EQ(b[8], LineBreak::None);                            // 5|kg
     FindLineBreaks(U"\u30ED\u30C3\u30AF\u3002\u3042", "ja", b);  // ロック。あ
-    EXPECT_EQ(b[1], LineBreak::None);       // ロ|ッ: small kana never starts a line
-    EXPECT_EQ(b[3], LineBreak::None);       // ク|。: a stop never starts a line
-    EXPECT_EQ(b[4], LineBreak::Preferred);  // 。|あ
+    EXPECT_EQ(b[1], LineBreak::None);                            // ロ|ッ: small kana never starts a line
+    EXPECT_EQ(b[3], LineBreak::None);                            // ク|。: a stop never starts a line
+    EXPECT_EQ(b[4], LineBreak::Preferred);                       // 。|あ
     EXPECT_EQ(b.back(), LineBreak::Mandatory);
 }
 
@@ -271,9 +290,9 @@ TEST_F(Shaping, HanCharactersTakeTheFaceOfTheTextsLanguage) {
     if (!fs::exists(cjk)) GTEST_SKIP() << "the CJK collection is not installed";
     // 草 (grass) has different forms in each; the collection holds JP, KR, SC, TC as faces 0..3.
     const std::pair<const char*, std::string> cases[] = {
-        {"ja", cjk},          {"Japanese", cjk},     {"ko", cjk + "#1"}, {"zh-Hans", cjk + "#2"},
-        {"zh-CN", cjk + "#2"}, {"cn", cjk + "#3"},   {"zh-TW", cjk + "#3"},
-        {"ChineseTraditional", cjk + "#3"},          {"en", cjk + "#2"},  // any other text: Simplified
+        {"ja", cjk},           {"Japanese", cjk},  {"ko", cjk + "#1"},    {"zh-Hans", cjk + "#2"},
+        {"zh-CN", cjk + "#2"}, {"cn", cjk + "#3"}, {"zh-TW", cjk + "#3"}, {"ChineseTraditional", cjk + "#3"},
+        {"en", cjk + "#2"},  // any other text: Simplified
     };
     for (const auto& [language, face] : cases) {
         const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, U'\u8349', NormalizeLanguage(language));

@@ -15,8 +15,8 @@
 #include "localization/LocalizeText.h"
 #include "match/GameMain.h"
 #include "platform/text_direction.h"
-#include "progression/QuestManager.h"
 #include "platform/ui.h"
+#include "progression/QuestManager.h"
 #include "progression/Var.h"
 
 namespace mower {
@@ -65,7 +65,9 @@ protected:
         }
         return out;
     }
-    static bool HaveFonts() { return std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"); }
+    static bool HaveFonts() {
+        return std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf");
+    }
 
 private:
     int savedGames_ = 0, savedTutorial_ = 0;

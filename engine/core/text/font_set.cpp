@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <hb.h>
 #include <nlohmann/json.hpp>
@@ -156,7 +156,8 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                 }
                 const std::optional<LocatedFont> installed = LocateInstalledFont(family, style);
                 if (!installed) {
-                    Log::Info("fonts: no installed or bundled font \"" + family + " " + style + "\" (skipped)");
+                    Log::Info("fonts: no installed or bundled font \"" + family + " " + style +
+                              "\" (skipped)");
                     continue;
                 }
                 chains_[role].push_back(AddFont(installed->path, installed->index, languages));
@@ -276,9 +277,9 @@ FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp, const std:
     for (int pass = 0; pass < 2; ++pass) {
         for (int font : chain) {
             const Font& entry = *fonts_[font];
-            const bool mine = entry.languages.empty() ||
-                              std::find(entry.languages.begin(), entry.languages.end(), language) !=
-                                  entry.languages.end();
+            const bool mine =
+                entry.languages.empty() ||
+                std::find(entry.languages.begin(), entry.languages.end(), language) != entry.languages.end();
             if (mine != (pass == 0)) continue;
             const Font* f = Usable(font);
             if (!f) continue;
@@ -376,12 +377,17 @@ std::string NormalizeLanguage(std::string_view language) {
     std::string code;
     for (char c : language) code += c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
     static const std::pair<std::string_view, std::string_view> kAliases[] = {
-        {"japanese", "ja"},        {"ja-jp", "ja"},          {"korean", "ko"},       {"ko-kr", "ko"},
-        {"cn", "zh-Hant"},         {"zh-hant", "zh-Hant"},   {"zh-tw", "zh-Hant"},   {"zh-hk", "zh-Hant"},
-        {"zh-mo", "zh-Hant"},      {"chinesetraditional", "zh-Hant"},                {"zh", "zh-Hans"},
-        {"zh-hans", "zh-Hans"},    {"zh-cn", "zh-Hans"},     {"zh-sg", "zh-Hans"},   {"chinese", "zh-Hans"},
-        {"chinesesimplified", "zh-Hans"},                    {"arabic", "ar"},       {"persian", "fa"},
-        {"hebrew", "he"},          {"iw", "he"},             {"hindi", "hi"},        {"thai", "th"},
+        {"japanese", "ja"},     {"ja-jp", "ja"},
+        {"korean", "ko"},       {"ko-kr", "ko"},
+        {"cn", "zh-Hant"},      {"zh-hant", "zh-Hant"},
+        {"zh-tw", "zh-Hant"},   {"zh-hk", "zh-Hant"},
+        {"zh-mo", "zh-Hant"},   {"chinesetraditional", "zh-Hant"},
+        {"zh", "zh-Hans"},      {"zh-hans", "zh-Hans"},
+        {"zh-cn", "zh-Hans"},   {"zh-sg", "zh-Hans"},
+        {"chinese", "zh-Hans"}, {"chinesesimplified", "zh-Hans"},
+        {"arabic", "ar"},       {"persian", "fa"},
+        {"hebrew", "he"},       {"iw", "he"},
+        {"hindi", "hi"},        {"thai", "th"},
     };
     for (const auto& [alias, tag] : kAliases)
         if (code == alias) return std::string(tag);

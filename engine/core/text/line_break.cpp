@@ -158,11 +158,36 @@ bool IsJapanesePunctuation(char32_t c) {
 // of Japanese typesetting; the library's default lets small kana start one).
 bool NeverStartsALine(char32_t c) {
     switch (c) {
-        case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083:
-        case 0x3085: case 0x3087: case 0x308E: case 0x3095: case 0x3096: case 0x30A1: case 0x30A3:
-        case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7:
-        case 0x30EE: case 0x30F5: case 0x30F6: case 0x30FC: case 0x3005: case 0x309D: case 0x309E:
-        case 0x30FD: case 0x30FE:
+        case 0x3041:
+        case 0x3043:
+        case 0x3045:
+        case 0x3047:
+        case 0x3049:
+        case 0x3063:
+        case 0x3083:
+        case 0x3085:
+        case 0x3087:
+        case 0x308E:
+        case 0x3095:
+        case 0x3096:
+        case 0x30A1:
+        case 0x30A3:
+        case 0x30A5:
+        case 0x30A7:
+        case 0x30A9:
+        case 0x30C3:
+        case 0x30E3:
+        case 0x30E5:
+        case 0x30E7:
+        case 0x30EE:
+        case 0x30F5:
+        case 0x30F6:
+        case 0x30FC:
+        case 0x3005:
+        case 0x309D:
+        case 0x309E:
+        case 0x30FD:
+        case 0x30FE:
             return true;
         default:
             return c >= 0x31F0 && c <= 0x31FF;
@@ -223,8 +248,8 @@ void FindLineBreaks(std::u32string_view text, std::string_view language, std::ve
     std::string lang(language.substr(0, language.find('-')));
     static thread_local std::vector<char> raw;
     raw.resize(n);
-    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), n, lang.empty() ? nullptr : lang.c_str(),
-                         raw.data());
+    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), n,
+                         lang.empty() ? nullptr : lang.c_str(), raw.data());
 
     bool japanese = lang == "ja";
     for (std::size_t i = 0; i < n && !japanese; ++i) japanese = IsKana(text[i]);

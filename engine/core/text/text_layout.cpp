@@ -48,7 +48,8 @@ void PutBytes(std::string& key, const void* p, std::size_t n) {
 
 }  // namespace
 
-TextLayout::TextLayout(const FontSet& fonts, GlyphAtlas& atlas) : fonts_(fonts), atlas_(atlas), shaper_(fonts) {}
+TextLayout::TextLayout(const FontSet& fonts, GlyphAtlas& atlas)
+    : fonts_(fonts), atlas_(atlas), shaper_(fonts) {}
 
 void TextLayout::SetCaching(bool on) {
     caching_ = on;
@@ -85,7 +86,8 @@ ShapedText& TextLayout::ShapeEntry(std::string_view text, const TextStyle& style
 void TextLayout::ShapeInto(std::string_view text, const TextStyle& style, float wrapWidth, ShapedText& out) {
     out = ShapedText{};
     if (!std::isfinite(style.fontSize) || style.fontSize <= 0) {
-        Log::Error("text: font size " + std::to_string(style.fontSize) + " is not a positive number; nothing drawn");
+        Log::Error("text: font size " + std::to_string(style.fontSize) +
+                   " is not a positive number; nothing drawn");
         return;
     }
     const int primary = fonts_.PrimaryFont(style.role);
@@ -133,8 +135,10 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
     text_.assign(source.begin(), source.end());
     for (char32_t& c : text_) {
         const CharKind kind = ClassifyChar(c);
-        if (c == U'\t') c = U' ';
-        else if (kind == CharKind::Invisible && !IsIgnorable(c)) c = 0x200B;
+        if (c == U'\t')
+            c = U' ';
+        else if (kind == CharKind::Invisible && !IsIgnorable(c))
+            c = 0x200B;
     }
     const std::u32string_view para(text_);
     const int paraLevel = ResolveBidiLevels(para, levels_);
@@ -148,8 +152,10 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
         scriptOf_[i] = IsNeutralScript(s) ? current : s;
     }
     for (std::size_t i = n; i-- > 0;) {
-        if (scriptOf_[i] != 0) current = scriptOf_[i];
-        else scriptOf_[i] = current;
+        if (scriptOf_[i] != 0)
+            current = scriptOf_[i];
+        else
+            scriptOf_[i] = current;
     }
 
     // Fonts: marks, joiners and neutral characters stay in the font before them when it has
@@ -159,7 +165,8 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
         const char32_t cp = para[i];
         if (i > 0) {
             const int before = fontOf_[i - 1];
-            if (IsIgnorable(cp) || ((IsCombiningMark(cp) || IsNeutralScript(ScriptOf(cp))) && fonts_.HasGlyph(before, cp))) {
+            if (IsIgnorable(cp) ||
+                ((IsCombiningMark(cp) || IsNeutralScript(ScriptOf(cp))) && fonts_.HasGlyph(before, cp))) {
                 fontOf_[i] = before;
                 continue;
             }
@@ -182,8 +189,8 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
     clusterStart_[n] = true;
     for (const Run& run : runs_) {
         const float unit = fonts_.UnitScale(run.font, style.fontSize);
-        const auto& glyphs = shaper_.Shape(para.substr(run.begin, run.end - run.begin), run.font, run.level % 2,
-                                           run.script, style.language, style.kerning);
+        const auto& glyphs = shaper_.Shape(para.substr(run.begin, run.end - run.begin), run.font,
+                                           run.level % 2, run.script, style.language, style.kerning);
         for (const ShapedGlyph& g : glyphs) {
             const std::size_t c = run.begin + std::min<std::size_t>(g.cluster, run.end - run.begin - 1);
             advanceOf_[c] += float(g.advance) * unit;
@@ -209,8 +216,10 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
                 break;
             }
             if (j > s && content) {
-                if (breaks_[j] == LineBreak::Preferred) preferred = allowed = j;
-                else if (breaks_[j] == LineBreak::Allowed) allowed = j;
+                if (breaks_[j] == LineBreak::Preferred)
+                    preferred = allowed = j;
+                else if (breaks_[j] == LineBreak::Allowed)
+                    allowed = j;
             }
             const CharKind kind = ClassifyChar(source[j]);
             const bool space = IsSpace(kind) || source[j] == U'\t';
@@ -239,14 +248,15 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
     }
 }
 
-void TextLayout::EmitLine(std::u32string_view para, std::size_t offset, std::size_t s, std::size_t e, int paraLevel,
-                          const TextStyle& style, ShapedText& out) {
+void TextLayout::EmitLine(std::u32string_view para, std::size_t offset, std::size_t s, std::size_t e,
+                          int paraLevel, const TextStyle& style, ShapedText& out) {
     ShapedLine line;
     line.begin = out.glyphs.size();
     line.rightToLeft = paraLevel % 2;
     // Trailing spaces neither show nor count (and by rule L1 they would sit at the paragraph's
     // level, at the line's far end).
-    while (e > s && (IsSpace(ClassifyChar(para[e - 1])) || para[e - 1] == U' ' || IsIgnorable(para[e - 1]))) --e;
+    while (e > s && (IsSpace(ClassifyChar(para[e - 1])) || para[e - 1] == U' ' || IsIgnorable(para[e - 1])))
+        --e;
 
     pieces_.clear();
     for (const Run& run : runs_) {
@@ -260,7 +270,8 @@ void TextLayout::EmitLine(std::u32string_view para, std::size_t offset, std::siz
     float x = 0;
     for (int index : order_) {
         const Run& piece = pieces_[std::size_t(index)];
-        AppendShaped(para.substr(piece.begin, piece.end - piece.begin), offset + piece.begin, piece, style, x, out);
+        AppendShaped(para.substr(piece.begin, piece.end - piece.begin), offset + piece.begin, piece, style, x,
+                     out);
     }
     line.end = out.glyphs.size();
     line.width = x;
@@ -270,7 +281,8 @@ void TextLayout::EmitLine(std::u32string_view para, std::size_t offset, std::siz
 void TextLayout::AppendShaped(std::u32string_view piece, std::size_t clusterBase, const Run& run,
                               const TextStyle& style, float& x, ShapedText& out) {
     const float unit = fonts_.UnitScale(run.font, style.fontSize);
-    const auto& glyphs = shaper_.Shape(piece, run.font, run.level % 2, run.script, style.language, style.kerning);
+    const auto& glyphs =
+        shaper_.Shape(piece, run.font, run.level % 2, run.script, style.language, style.kerning);
     for (const ShapedGlyph& g : glyphs) {
         PlacedGlyph p;
         p.font = run.font;
@@ -289,11 +301,13 @@ glm::vec2 TextLayout::BlockSize(const ShapedText& shaped) const {
     if (shaped.lines.empty()) return {0, 0};
     float width = 0;
     for (const ShapedLine& line : shaped.lines) width = std::max(width, line.width);
-    const float height = float(shaped.lines.size() - 1) * shaped.lineHeight + (shaped.ascent - shaped.descent);
+    const float height =
+        float(shaped.lines.size() - 1) * shaped.lineHeight + (shaped.ascent - shaped.descent);
     return {width, height};
 }
 
-void TextLayout::Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize, TextLayoutResult& out) {
+void TextLayout::Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize,
+                       TextLayoutResult& out) {
     const int rasterSize = std::clamp(int(std::lround(style.fontSize)), 1, kMaxRasterSize);
     const float scale = style.fontSize / float(rasterSize);
     const glm::vec2 block = BlockSize(shaped);
@@ -369,8 +383,8 @@ glm::vec2 TextLayout::Measure(std::string_view text, const TextStyle& style, flo
     return shaped.ok ? BlockSize(shaped) : glm::vec2{0, 0};
 }
 
-float TextLayout::FitFontSize(std::string_view text, const TextStyle& style, glm::vec2 rectSize, float minSize,
-                              float maxSize) {
+float TextLayout::FitFontSize(std::string_view text, const TextStyle& style, glm::vec2 rectSize,
+                              float minSize, float maxSize) {
     const auto fits = [&](int size) {
         TextStyle sized = style;
         sized.fontSize = float(size);

@@ -140,8 +140,8 @@ private:
                         ShapedText& out);
     void EmitLine(std::u32string_view para, std::size_t offset, std::size_t s, std::size_t e, int paraLevel,
                   const TextStyle& style, ShapedText& out);
-    void AppendShaped(std::u32string_view piece, std::size_t clusterBase, const Run& run, const TextStyle& style,
-                      float& x, ShapedText& out);
+    void AppendShaped(std::u32string_view piece, std::size_t clusterBase, const Run& run,
+                      const TextStyle& style, float& x, ShapedText& out);
     glm::vec2 BlockSize(const ShapedText& shaped) const;
     void Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize, TextLayoutResult& out);
 

@@ -26,7 +26,9 @@ const std::vector<ShapedGlyph>& TextShaper::Shape(std::u32string_view run, int f
                                                   ScriptTag script, std::string_view language, bool kerning) {
     if (caching_) {
         key_.clear();
-        const auto put = [this](const void* p, std::size_t n) { key_.append(static_cast<const char*>(p), n); };
+        const auto put = [this](const void* p, std::size_t n) {
+            key_.append(static_cast<const char*>(p), n);
+        };
         put(&font, sizeof font);
         put(&script, sizeof script);
         key_ += char(rightToLeft ? 1 : 0);
@@ -47,8 +49,9 @@ const std::vector<ShapedGlyph>& TextShaper::Shape(std::u32string_view run, int f
                             int(run.size()));
         hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer, hb_script_t(script));
-        hb_buffer_set_language(buffer, language.empty() ? hb_language_get_default()
-                                                        : hb_language_from_string(language.data(), int(language.size())));
+        hb_buffer_set_language(buffer, language.empty()
+                                           ? hb_language_get_default()
+                                           : hb_language_from_string(language.data(), int(language.size())));
         // Joiners, direction marks and the like shape their neighbours and then leave no glyph.
         hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
                                                       HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
@@ -60,7 +63,8 @@ const std::vector<ShapedGlyph>& TextShaper::Shape(std::u32string_view run, int f
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
         scratch_.resize(count);
         for (unsigned i = 0; i < count; ++i) {
-            scratch_[i] = {info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset};
+            scratch_[i] = {info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset,
+                           pos[i].y_offset};
         }
     }
     if (!caching_) return scratch_;

@@ -41,8 +41,8 @@ public:
     // The run's glyphs in display order, left to right (a right-to-left run comes back
     // reversed, as it is drawn). Valid until the next call. A font that cannot be loaded gives
     // no glyphs.
-    const std::vector<ShapedGlyph>& Shape(std::u32string_view run, int font, bool rightToLeft, ScriptTag script,
-                                          std::string_view language, bool kerning);
+    const std::vector<ShapedGlyph>& Shape(std::u32string_view run, int font, bool rightToLeft,
+                                          ScriptTag script, std::string_view language, bool kerning);
 
     // Off: every call shapes afresh (benchmarks compare the two).
     void SetCaching(bool on);
