@@ -302,6 +302,26 @@ TEST_F(Shaping, HanCharactersTakeTheFaceOfTheTextsLanguage) {
     EXPECT_EQ(fonts_->FontName(fonts_->FindGlyph(FontRole::Ui, U'g', "ja").font), kNotoRegular);
 }
 
+TEST_F(Shaping, EveryDictionaryTextHasGlyphsInOurFonts) {
+    std::ifstream in(std::string(MOWER_SOURCE_DIR) + "/resources/locales.json");
+    ASSERT_TRUE(in);
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    int checked = 0;
+    for (const auto& [code, texts] : doc.items()) {
+        if (!texts.is_object()) continue;
+        for (const auto& [key, value] : texts.items()) {
+            if (!value.is_string()) continue;
+            for (char32_t cp : DecodeUtf8(value.get<std::string>())) {
+                if (ClassifyChar(cp) != CharKind::Glyph || IsCombiningMark(cp)) continue;
+                EXPECT_NE(fonts_->FindGlyph(FontRole::Ui, cp, NormalizeLanguage(code)).glyph, 0u)
+                    << code << " " << key << ": no font has U+" << std::hex << std::uint32_t(cp);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
 TEST_F(Shaping, CachedShapingGivesWhatAFreshShapingGives) {
     const std::string texts[] = {"Kills: 12", "الإقصاءات: 12", "क्षेत्र सम्मान", "เป็นส่วนตัว", "芝刈り機\nLevel 3"};
     TextLayout fresh(*fonts_, *atlas_);

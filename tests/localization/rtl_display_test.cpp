@@ -187,6 +187,9 @@ TEST(ReversedTexts, OnlyRightToLeftTextsAreRestored) {
     EXPECT_EQ(LogicalOrderOf(reversed + " 3"), word + " 3");
     EXPECT_EQ(LogicalOrderOf("3 " + reversed), "3 " + word);
     EXPECT_EQ(LogicalOrderOf("plain text"), "plain text");
+    // A text in reading order that only starts or ends like a reversed one stays as it is.
+    EXPECT_EQ(LogicalOrderOf(reversed + "\u05D0"), reversed + "\u05D0");
+    EXPECT_EQ(LogicalOrderOf("\u05D0" + reversed), "\u05D0" + reversed);
     ForgetReversedTexts();
     EXPECT_EQ(LogicalOrderOf(reversed), reversed);
 }

@@ -110,11 +110,26 @@ std::string LogicalOrderOf(std::string_view shown) {
     // The longest noted text at either end; a count or a name was added to it.
     const std::pair<const std::string, std::string>* prefix = nullptr;
     const std::pair<const std::string, std::string>* suffix = nullptr;
+    // The added part must not go on with a right-to-left letter: then the label holds a text
+    // in reading order that merely starts like a reversed one (a consent text, typed input).
+    const auto letterAt = [&](std::size_t pos) {
+        std::size_t p = pos;
+        return IsRightToLeftLetter(DecodeUtf8At(shown, p));
+    };
+    const auto letterBefore = [&](std::size_t end) {
+        std::size_t start = end;
+        while (start > 0 && (static_cast<unsigned char>(shown[start - 1]) & 0xC0) == 0x80) --start;
+        if (start > 0) --start;
+        return IsRightToLeftLetter(DecodeUtf8At(shown, start));
+    };
     for (const auto& entry : table) {
         const std::string& r = entry.first;
         if (r.size() >= shown.size()) continue;
-        if (shown.starts_with(r) && (!prefix || r.size() > prefix->first.size())) prefix = &entry;
-        if (shown.ends_with(r) && (!suffix || r.size() > suffix->first.size())) suffix = &entry;
+        if (shown.starts_with(r) && !letterAt(r.size()) && (!prefix || r.size() > prefix->first.size()))
+            prefix = &entry;
+        if (shown.ends_with(r) && !letterBefore(shown.size() - r.size()) &&
+            (!suffix || r.size() > suffix->first.size()))
+            suffix = &entry;
     }
     if (prefix && (!suffix || prefix->first.size() >= suffix->first.size()))
         return prefix->second + std::string(shown.substr(prefix->first.size()));
