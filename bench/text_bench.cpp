@@ -4,10 +4,11 @@
 // UTF-8 decoding of the same text, measured interleaved in one run. BM_Text200LabelsCachedVsFresh
 // lays out a screenful of 200 mixed-script labels (HUD counts, Arabic, Persian, Hindi, Thai,
 // Japanese, Chinese) with the shaping caches and without, interleaved; `cached_percent` is the
-// cached relayout's cost as a share of the fresh one, and the goal is under 5 %.
+// cached relayout's best time as a share of the fresh one's, and the goal is under 5 %.
 // Needs the installed fonts (resources/fonts.json); skips itself without them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -149,7 +150,7 @@ void BM_Text200LabelsCachedVsFresh(benchmark::State& state) {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     };
-    double cachedSeconds = 0, freshSeconds = 0;
+    double cachedSeconds = 0, freshSeconds = 0, cachedBest = 1e9, freshBest = 1e9;
     for (auto _ : state) {
         const double t0 = cpu();
         for (const std::string& l : labels) benchmark::DoNotOptimize(fresh.Layout(l, style, rect));
@@ -158,9 +159,12 @@ void BM_Text200LabelsCachedVsFresh(benchmark::State& state) {
         const double t2 = cpu();
         freshSeconds += t1 - t0;
         cachedSeconds += t2 - t1;
+        freshBest = std::min(freshBest, t1 - t0);
+        cachedBest = std::min(cachedBest, t2 - t1);
     }
     const double n = double(state.iterations());
-    const double percent = freshSeconds > 0 ? 100.0 * cachedSeconds / freshSeconds : 0;
+    // The best of each, so a moment of cache trouble from another program does not decide.
+    const double percent = freshBest > 0 ? 100.0 * cachedBest / freshBest : 0;
     state.counters["fresh_us_per_200"] = freshSeconds * 1e6 / n;
     state.counters["cached_us_per_200"] = cachedSeconds * 1e6 / n;
     state.counters["cached_percent"] = percent;
