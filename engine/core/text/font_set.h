@@ -112,8 +112,8 @@ private:
 
 // A language as the font set and the shaper compare it: "ja", "ko", "zh-Hans", "zh-Hant", or
 // the code as given in lower case. Takes the game's codes ("cn" is Traditional Chinese), BCP 47
-// tags ("zh-TW", "zh_CN") and the engine's device language names ("Japanese",
-// "ChineseSimplified").
+// tags ("zh-TW", "zh_CN"), the engine's device language names ("Japanese",
+// "ChineseSimplified") and the consent window's ("Japan", "ChineeseSimplified", "Ivrit").
 std::string NormalizeLanguage(std::string_view language);
 
 }  // namespace mower
