@@ -298,6 +298,15 @@ TEST_F(Shaping, HanCharactersTakeTheFaceOfTheTextsLanguage) {
         const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, U'\u8349', NormalizeLanguage(language));
         EXPECT_EQ(fonts_->FontName(g.font), face) << language;
     }
+    // The four faces read one copy of the collection.
+    FontSet own;
+    own.LoadConfigFile(std::string(MOWER_SOURCE_DIR) + "/resources/fonts.json");
+    own.FindGlyph(FontRole::Ui, U'\u8349', "ja");
+    const std::size_t before = own.LoadedBytes();
+    EXPECT_GT(before, std::size_t(fs::file_size(cjk)));
+    for (const char* language : {"ko", "zh-Hans", "zh-Hant"})
+        own.FindGlyph(FontRole::Ui, U'\u8349', language);
+    EXPECT_EQ(own.LoadedBytes(), before);
     // Latin in a Japanese text still comes from the Latin face.
     EXPECT_EQ(fonts_->FontName(fonts_->FindGlyph(FontRole::Ui, U'g', "ja").font), kNotoRegular);
 }

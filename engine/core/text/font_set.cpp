@@ -73,11 +73,12 @@ struct FontSet::Font {
     int index = 0;
     std::vector<std::string> languages;  // empty: any text
     State state = State::NotLoaded;
-    std::vector<unsigned char> bytes;
+    // The file's bytes, shared by the faces of one collection (the CJK file holds ten).
+    std::shared_ptr<const std::vector<unsigned char>> file;
     stbtt_fontinfo info{};
     float emScale = 0;  // pixels per font unit at a 1 px em
     int ascent = 0, descent = 0, lineGap = 0;
-    hb_font_t* shaping = nullptr;  // reads `bytes`, which never move once loaded
+    hb_font_t* shaping = nullptr;  // reads `file`, which never moves once loaded
 
     ~Font() {
         if (shaping) hb_font_destroy(shaping);
@@ -216,6 +217,17 @@ std::string FontSet::FontName(int font) const {
     return f.index ? f.path + "#" + std::to_string(f.index) : f.path;
 }
 
+std::size_t FontSet::LoadedBytes() const {
+    std::vector<const void*> seen;
+    std::size_t total = 0;
+    for (const auto& f : fonts_) {
+        if (!f->file || std::find(seen.begin(), seen.end(), f->file.get()) != seen.end()) continue;
+        seen.push_back(f->file.get());
+        total += f->file->size();
+    }
+    return total;
+}
+
 bool FontSet::Load(Font& font) const {
     const std::string name = font.index ? font.path + "#" + std::to_string(font.index) : font.path;
     std::error_code ec;
@@ -224,34 +236,39 @@ bool FontSet::Load(Font& font) const {
         Log::Error("fonts: " + name + " is missing, empty or too large (skipped)");
         return false;
     }
-    std::ifstream in(font.path, std::ios::binary);
-    font.bytes.resize(std::size_t(size));
-    in.read(reinterpret_cast<char*>(font.bytes.data()), std::streamsize(size));
-    if (!in || in.gcount() != std::streamsize(size)) {
-        Log::Error("fonts: could not read all of " + name + " (skipped)");
-        font.bytes.clear();
-        return false;
+    for (const auto& other : fonts_) {
+        if (other.get() != &font && other->path == font.path && other->file) font.file = other->file;
     }
-
-    const unsigned char* data = font.bytes.data();
+    if (!font.file) {
+        auto bytes = std::make_shared<std::vector<unsigned char>>(std::size_t(size));
+        std::ifstream in(font.path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(size));
+        if (!in || in.gcount() != std::streamsize(size)) {
+            Log::Error("fonts: could not read all of " + name + " (skipped)");
+            return false;
+        }
+        font.file = std::move(bytes);
+    }
+    const std::vector<unsigned char>& bytes = *font.file;
+    const unsigned char* data = bytes.data();
     const int count = stbtt_GetNumberOfFonts(data);
     // A collection lists one 4-byte offset per font after a 12-byte header.
-    if (count <= 0 || font.index >= count || (count > 1 && 12 + 4 * std::size_t(count) > font.bytes.size())) {
+    if (count <= 0 || font.index >= count || (count > 1 && 12 + 4 * std::size_t(count) > bytes.size())) {
         Log::Error("fonts: " + name + " is not a font file or has no font at that index (skipped)");
-        font.bytes.clear();
+        font.file.reset();
         return false;
     }
     const int offset = stbtt_GetFontOffsetForIndex(data, font.index);
-    if (offset < 0 || !TablesInside(font.bytes, std::size_t(offset)) ||
+    if (offset < 0 || !TablesInside(bytes, std::size_t(offset)) ||
         !stbtt_InitFont(&font.info, data, offset)) {
         Log::Error("fonts: " + name + " is damaged (skipped)");
-        font.bytes.clear();
+        font.file.reset();
         return false;
     }
     font.emScale = stbtt_ScaleForMappingEmToPixels(&font.info, 1.0f);
     stbtt_GetFontVMetrics(&font.info, &font.ascent, &font.descent, &font.lineGap);
 
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data), unsigned(font.bytes.size()),
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data), unsigned(bytes.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, unsigned(font.index));
     hb_blob_destroy(blob);

@@ -80,6 +80,8 @@ public:
 
     // Fonts of the set (every entry of every chain whose file exists), by index.
     int FontCount() const { return int(fonts_.size()); }
+    // Bytes of font files held in memory; faces of one collection share their file.
+    std::size_t LoadedBytes() const;
     // "path" or "path#index" for collections, for log lines and tests.
     std::string FontName(int font) const;
 
