@@ -60,7 +60,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             double s = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-            if (ec != std::errc() || p != v->data() + v->size() || s < 0 || s > 3600) {
+            if (ec != std::errc() || p != v->data() + v->size() || !(s >= 0 && s <= 3600)) {
                 error = "--after needs seconds between 0 and 3600, got \"" + *v + "\"";
                 return std::nullopt;
             }

@@ -20,6 +20,10 @@ public:
     bool RunLine(const std::string& line, int lineNumber);
 
     static constexpr float kFrame = 1.0f / 60.0f;
+    // The longest `wait` and `frames` take: an hour of game time, well past any match, and a
+    // bound that keeps a typo such as `wait 1e10` from running for ever.
+    static constexpr double kMaxWaitSeconds = 3600.0;
+    static constexpr long long kMaxFrames = 216000;
 
 private:
     bool Fail(int line, const std::string& message);

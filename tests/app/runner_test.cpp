@@ -59,8 +59,55 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"unknown_field", "get Var.wobble", "no field"},
                       BadLine{"unknown_class", "get Nobody.field", "unknown class"},
                       BadLine{"bad_steer", "steer left", "usage: steer"},
-                      BadLine{"bad_date", "date tomorrow", "usage: date"}),
+                      BadLine{"steer_not_finite", "steer nan 1", "usage: steer"},
+                      BadLine{"bad_date", "date tomorrow", "usage: date"},
+                      // Numbers: finite and within each command's range, or the run stops.
+                      BadLine{"wait_past_bound", "wait 1e10", "usage: wait SECONDS (0 to 3600)"},
+                      BadLine{"wait_nan", "wait nan", "usage: wait"},
+                      BadLine{"wait_inf", "wait inf", "usage: wait"},
+                      BadLine{"wait_huge", "wait 1e300", "usage: wait"},
+                      BadLine{"wait_negative", "wait -1", "usage: wait"},
+                      BadLine{"frames_past_bound", "frames 216001", "usage: frames N (0 to 216000)"},
+                      BadLine{"frames_overflow", "frames 99999999999999999999", "usage: frames"},
+                      BadLine{"frames_fraction", "frames 1.5", "usage: frames"},
+                      BadLine{"seed_overflow", "seed 99999999999999999999", "usage: seed"},
+                      BadLine{"prefs_int_overflow", "prefs set k int 2147483648", "not an int"},
+                      BadLine{"prefs_float_huge", "prefs set k float 1e300", "not a finite float"},
+                      BadLine{"prefs_float_nan", "prefs set k float nan", "not a finite float"},
+                      // Dates: a real day of the calendar and nothing after the seconds.
+                      BadLine{"date_feb_30", "date 2024-02-30 10:00:00", "usage: date"},
+                      BadLine{"date_feb_29_common_year", "date 2023-02-29 10:00:00", "usage: date"},
+                      BadLine{"date_trailing_junk", "date 2024-02-10 10:00:00junk", "usage: date"},
+                      BadLine{"date_hour_24", "date 2024-02-10 24:00:00", "usage: date"},
+                      BadLine{"date_month_13", "date 2024-13-01 10:00:00", "usage: date"},
+                      BadLine{"date_before_epoch", "date 1969-12-31 23:59:59", "usage: date"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The edges of what is accepted still run: a leap day, the last second of a day, the bounds.
+TEST(Runner, NumbersAndDatesAtTheirBoundsAreAccepted) {
+    auto run = RunMower("--headless --script -",
+                        "date 2024-02-29 23:59:59\ndate 2000-02-29 00:00:00\nwait 0\nframes 0\nsteer 1e6 -1e6\n"
+                        "prefs set k int -2147483648\nprefs get k\nprefs set f float -3.4028234e38\nprefs get f\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "prefs k = -2147483648\nprefs f = -3.4028235e+38\n");
+}
+
+// A script that cannot be read is exit status 2 with the reason, never a silent empty run.
+TEST(Runner, AScriptThatCannotBeReadStopsWithTheReason) {
+    const auto dir = std::filesystem::temp_directory_path() / ("mower-script-dir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{dir.string(), "it is a directory"}, Case{(dir / "missing").string(), "No such file"}}) {
+        SCOPED_TRACE(c.path);
+        auto run = RunMower("--headless --script " + ShellQuote(c.path), "");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("cannot read script " + c.path + ": " + c.reason), std::string::npos) << run.err;
+    }
+    std::filesystem::remove_all(dir);
+}
 
 // A resources folder of the test's own, so the game's scenes can change freely.
 std::string ProbeResources() {
