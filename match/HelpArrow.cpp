@@ -8,10 +8,7 @@
 #include "platform/camera.h"
 #include "platform/gameobject.h"
 #include "platform/screen.h"
-#if __has_include("match/Enemy.h")
 #include "match/Enemy.h"
-#define MOWER_HAS_BOTS 1
-#endif
 
 namespace mower {
 
@@ -61,11 +58,7 @@ void HelpArrow::Start() {
     screenWidth = Screen::width();
     screenHeight = Screen::height();
     centr = {static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2), 0.0f};
-#ifdef MOWER_HAS_BOTS
     if (GameObject* t = target.Get()) targetScript = t->GetComponent<Enemy>();
-#else
-    // waiting for the bots: targetScript = target->GetComponent<Enemy>() (none for a pickup)
-#endif
 }
 
 glm::vec2 HelpArrow::ClampToBand(glm::vec2 p, float X, float Y, float coeff, float offset) {
@@ -145,10 +138,8 @@ void HelpArrow::ShowBadge(float distance) {
     if (!badge) return;
     badge->SetEnabled(imgArrow ? imgArrow->enabled() : show);
     if (!show || !targetScript) return;
-#ifdef MOWER_HAS_BOTS
     const int playerLevel = playerScript ? playerScript->scoreLevel : 0;
     badge->SetEnabled(playerLevel < static_cast<Enemy*>(targetScript.Get())->scoreLevel);
-#endif
 }
 
 }  // namespace mower

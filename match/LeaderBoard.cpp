@@ -12,10 +12,7 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "progression/Var.h"
-#if __has_include("match/Enemy.h")
 #include "match/Enemy.h"
-#define MOWER_HAS_BOTS 1
-#endif
 
 namespace mower {
 
@@ -40,17 +37,6 @@ GameObject* FindDescendant(GameObject* root, const std::string& name) {
     }
     return nullptr;
 }
-
-#ifdef MOWER_HAS_BOTS
-// The controller's bot list holds objects until it holds the bot components themselves.
-template <class Entry>
-Enemy* BotOf(const Entry& entry) {
-    if constexpr (std::is_same_v<Entry, Ref<GameObject>>)
-        return entry ? entry->template GetComponent<Enemy>() : nullptr;
-    else
-        return entry.Get();
-}
-#endif
 
 }  // namespace
 
@@ -215,14 +201,10 @@ void LeaderBoard::CrownLeader() {
         if (PlayerControl* player = PlayerControl::Instance.Get()) crown->GetCrawn(player->gameObject());
         return;
     }
-#ifdef MOWER_HAS_BOTS
     if (GameMain* main = GameMain::Instance.Get())
         for (const auto& entry : main->Enemy)
-            if (Enemy* bot = BotOf(entry); bot && bot->enemyName == Leader)
+            if (Enemy* bot = entry.Get(); bot && bot->enemyName == Leader)
                 crown->GetCrawn(bot->gameObject());
-#else
-    // waiting for the bots: crown->GetCrawn(bot) for each GameMain.Enemy whose enemyName equals Leader
-#endif
 }
 
 }  // namespace mower

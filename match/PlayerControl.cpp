@@ -246,7 +246,7 @@ void PlayerControl::modelAnim() {
     if (!model) return;
     Tweens::Kill(model);
     model->transform().localPosition.y = modelBaseY_;
-    Tween::LocalMoveY(model, modelBaseY_ + 0.02f, 0.01f).SetLoops(-1, LoopType::Yoyo);
+    Tween::LocalMoveY(model, modelBaseY_ + 0.02f, 0.01f).SetLoops(-1, LoopMode::Yoyo);
 }
 
 // ---------------------------------------------------------------------------------------------
