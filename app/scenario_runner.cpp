@@ -316,7 +316,13 @@ bool ScenarioRunner::Scene(const std::vector<std::string>& args, int line) {
     }
     SceneManager::LoadScene(args[1]);
     World::Get().ApplyLoadNow();
-    if (SceneManager::ActiveSceneName() != args[1]) return Fail(line, "scene \"" + args[1] + "\" did not load");
+    if (SceneManager::ActiveSceneName() != args[1]) {
+        // The run stops here, so the reason the loader logged goes with the message.
+        std::string reason;
+        for (const LogLine& l : Log::TakeCaptured())
+            if (l.level == LogLevel::Error) reason = l.text;
+        return Fail(line, "scene \"" + args[1] + "\" did not load" + (reason.empty() ? "" : ": " + reason));
+    }
     Frames(1);
     return true;
 }

@@ -46,6 +46,7 @@ struct PendingRef {
 struct BuildContext {
     std::string source;  // file or template name, for messages
     int sceneHandle = -1;
+    int depth = 0;       // object nodes open above the one being built, templates included
     std::vector<GameObject*> sceneRoots;  // roots built so far (scene context)
     std::vector<PendingRef> refs;
 };
@@ -285,8 +286,27 @@ GameObject* BuildTemplateCopy(const TemplateData& t, GameObject* parent, BuildCo
     return root;
 }
 
+GameObject* BuildNodeAt(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                        const std::string& where);
+
+// Counts the nesting, so a template that copies itself (directly or through others) or a tree
+// deeper than any we make stops with one clear line instead of running the stack out.
 GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
                       const std::string& where) {
+    if (ctx.depth >= kMaxObjectNesting) {
+        Problem(ctx, where,
+                "objects nested deeper than " + std::to_string(kMaxObjectNesting) +
+                    " levels (a template that copies itself?); the rest of this branch is left out");
+        return nullptr;
+    }
+    ++ctx.depth;
+    GameObject* go = BuildNodeAt(node, parent, ctx, contextRoot, where);
+    --ctx.depth;
+    return go;
+}
+
+GameObject* BuildNodeAt(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                        const std::string& where) {
     if (!node.is_object()) {
         Problem(ctx, where, "an object node must be a JSON object");
         return nullptr;
@@ -426,13 +446,41 @@ std::string ErrorPlace(const nlohmann::json::parse_error& e, std::string_view te
 
 }  // namespace
 
-// JSON text to a document, with the place of the error.
+// JSON text to a document, with the place of the error. Nesting deeper than kMaxDataNesting is
+// refused before parsing: every reader of our documents walks them recursively, and data from a
+// file must not be able to run the stack out.
 bool ParseJsonText(std::string_view text, json& out, std::string* error) {
+    int depth = 0;
+    bool inString = false;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxDataNesting) {
+                if (error)
+                    *error = "line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxDataNesting) +
+                             " levels";
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
         out = json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         if (error) *error = ErrorPlace(e, text);
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
         return false;
     }
 }

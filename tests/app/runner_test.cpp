@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"date_trailing_junk", "date 2024-02-10 10:00:00junk", "usage: date"},
                       BadLine{"date_hour_24", "date 2024-02-10 24:00:00", "usage: date"},
                       BadLine{"date_month_13", "date 2024-13-01 10:00:00", "usage: date"},
-                      BadLine{"date_before_epoch", "date 1969-12-31 23:59:59", "usage: date"}),
+                      BadLine{"date_before_epoch", "date 1969-12-31 23:59:59", "usage: date"},
+                      // Names past what the filesystem takes are unknown, not an abort.
+                      BadLine{"scene_name_too_long", "scene AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "unknown scene"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The edges of what is accepted still run: a leap day, the last second of a day, the bounds.
@@ -117,6 +119,39 @@ std::string ProbeResources() {
     std::ofstream(dir / "scenes/Probe.json")
         << R"({"roots": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10]}]})";
     return "MOWER_RESOURCES=" + ShellQuote(dir.string());
+}
+
+// Hostile resources: a symlink loop, a tree 20,000 objects deep, a template that copies itself.
+// Each is a log line naming the problem; the run goes on and nothing aborts.
+TEST(Runner, HostileResourcesAreLogLinesNotCrashes) {
+    namespace fs = std::filesystem;
+    auto dir = fs::temp_directory_path() / ("mower-hostile-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/build.json") << R"(["Deep"])";
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += R"({"name": "n", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    std::ofstream(dir / "scenes/Deep.json") << R"({"roots": [)" << deep << "]}";
+    std::ofstream(dir / "scenes/Mirror.json") << R"({"roots": [{"name": "top", "children": [{"template": "Mirror"}]}]})";
+    std::ofstream(dir / "Mirror.json") << R"({"name": "m", "children": [{"template": "Mirror"}]})";
+    fs::create_symlink(dir / "scenes/Loop.json", dir / "scenes/Loop.json");
+    const std::string env = "MOWER_RESOURCES=" + ShellQuote(dir.string());
+
+    auto deepRun = RunMower("--headless --script -", "scene Deep\nlog\nscene\n", env);
+    EXPECT_EQ(deepRun.status, 2) << "a scene nested past the limit does not parse: " << deepRun.err;
+    EXPECT_NE(deepRun.err.find("nested deeper than 256"), std::string::npos) << deepRun.err;
+
+    auto mirror = RunMower("--headless --script -", "scene Mirror\nlog\nget top GameObject.name\n", env);
+    EXPECT_EQ(mirror.status, 0) << mirror.err;
+    EXPECT_NE(mirror.out.find("objects nested deeper than 256 levels"), std::string::npos) << mirror.out;
+    EXPECT_NE(mirror.out.find("top GameObject.name = top"), std::string::npos) << mirror.out;
+
+    auto loop = RunMower("--headless --script -", "scene Loop\n", env);
+    EXPECT_EQ(loop.status, 2);
+    EXPECT_NE(loop.err.find("unknown scene"), std::string::npos) << loop.err;
+    fs::remove_all(dir);
 }
 
 TEST(Runner, QueriesPrintOneLineEach) {
