@@ -163,7 +163,11 @@ bool ScenarioRunner::Fail(int line, const std::string& message) {
 }
 
 void ScenarioRunner::Frames(long n) {
-    for (long i = 0; i < n; ++i) World::Get().Frame(kFrame);
+    for (long i = 0; i < n; ++i) {
+        if (frameBudget_ == 0) return;
+        if (frameBudget_ > 0) --frameBudget_;
+        World::Get().Frame(kFrame);
+    }
 }
 
 bool ScenarioRunner::RunLine(const std::string& raw, int line) {

@@ -5,7 +5,9 @@
 // bounds on crafted files), downloaded bytes are outside input, and we ship no JPEG of our own.
 #include "platform/http.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -110,6 +112,66 @@ unsigned Byte(const std::string& b, std::size_t i) {
     return static_cast<unsigned char>(b[i]);
 }
 
+std::uint32_t Be32(const std::string& b, std::size_t i) {
+    return std::uint32_t(Byte(b, i)) << 24 | std::uint32_t(Byte(b, i + 1)) << 16 | std::uint32_t(Byte(b, i + 2)) << 8 |
+           std::uint32_t(Byte(b, i + 3));
+}
+
+std::uint32_t Crc32(const std::string& b, std::size_t from, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xffffffffu;
+    for (std::size_t i = from; i < from + n; ++i) c = table[(c ^ Byte(b, i)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+// The chunk layout of a PNG, checked before stb sees a byte of it: every chunk inside the file
+// with its checksum right, IHDR first and 13 bytes long, image data in non-empty IDAT chunks, and
+// IEND last. Real encoders write exactly this; stb's own reader is less careful with odd layouts
+// (an empty IDAT reaches memcpy with a null pointer), so anything else is refused here.
+bool WellFormedPng(const std::string& b, std::string& why) {
+    std::size_t i = 8;
+    bool first = true, sawData = false;
+    while (i + 12 <= b.size()) {
+        const std::uint32_t length = Be32(b, i);
+        if (length > b.size() - i - 12) {
+            why = "a chunk runs past the end";
+            return false;
+        }
+        const std::string type = b.substr(i + 4, 4);
+        if (Crc32(b, i + 4, 4 + std::size_t(length)) != Be32(b, i + 8 + length)) {
+            why = "chunk " + type + " has a bad checksum";
+            return false;
+        }
+        if (first && (type != "IHDR" || length != 13)) {
+            why = "no IHDR chunk first";
+            return false;
+        }
+        if (type == "IDAT") {
+            if (length == 0) {
+                why = "an empty IDAT chunk";
+                return false;
+            }
+            sawData = true;
+        }
+        if (type == "IEND") {
+            if (!sawData) why = "no image data";
+            return sawData;
+        }
+        first = false;
+        i += 12 + std::size_t(length);
+    }
+    why = "no IEND chunk";
+    return false;
+}
+
 // The size a PNG header claims, read by hand: stb reports only "unknown image type" for a
 // picture past its own cap, and that needs a better answer.
 bool DeclaredSize(const std::string& b, long& w, long& h) {
@@ -149,6 +211,17 @@ bool DecodeImage(const std::string& bytes, int maxSide, HttpImage& out, std::str
 
     if (!IsPng(bytes)) {
         error = "not an image: not a PNG";
+        return false;
+    }
+    // A size past the limit is the clearer answer, even for a picture that is broken as well.
+    const int sideLimit = maxSide < kDecoderMaxSide ? maxSide : kDecoderMaxSide;
+    std::string why;
+    if (!WellFormedPng(bytes, why)) {
+        long dw = 0, dh = 0;
+        if (DeclaredSize(bytes, dw, dh) && (dw > sideLimit || dh > sideLimit))
+            error = "image too large: " + std::to_string(dw) + "x" + std::to_string(dh);
+        else
+            error = "not an image: " + why;
         return false;
     }
     // Read the header alone first, so an oversized picture costs nothing to refuse.

@@ -324,6 +324,11 @@ TEST_F(HttpLoopback, ImagesDecodeOrFailWithReason) {
     EXPECT_TRUE(LogHas(log, "image too large"));
 }
 
+// A PNG with `chunk` (length, type, data and checksum, as written) right after its IHDR.
+std::string WithChunkAfterHeader(std::string png, const std::string& chunk) {
+    return png.insert(8 + 25, chunk);
+}
+
 // A JPEG start and frame header claiming a size, with three components and nothing after.
 std::string JpegHeaderOnly(std::uint16_t w, std::uint16_t h) {
     std::string jpeg("\xff\xd8\xff\xc0\x00\x11\x08", 7);
@@ -350,6 +355,13 @@ TEST(HttpDecode, SizeLimitsApplyBeforeDecoding) {
         {"empty", "", 64, "not an image"},
         {"gif", std::string(kGif, sizeof(kGif) - 1), 64, "not an image"},
         {"png header only", PngHeaderOnly(8, 8), 64, "not an image"},
+        // Layouts stb reads carelessly are refused by our chunk check first (an empty IDAT
+        // chunk sent stb's reader into memcpy with a null pointer under the fuzzer).
+        {"empty IDAT chunk", WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12)), 64,
+         "not an image: an empty IDAT chunk"},
+        {"bad checksum", WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0tEXt\0\0\0\0", 12)), 64,
+         "not an image: chunk tEXt has a bad checksum"},
+        {"cut short", EncodePng(3, 2, kPixels).substr(0, 40), 64, "not an image: no IEND chunk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
