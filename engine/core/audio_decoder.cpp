@@ -198,7 +198,13 @@ public:
     std::size_t Read(std::int16_t* out, std::size_t maxFrames) override {
         std::size_t frames = 0;
         while (frames < maxFrames && !ended_) {
-            const std::size_t want = std::min(maxFrames - frames, kDecodeChunkFrames);
+            if (decoded_ >= frameCap_) {
+                ended_ = true;
+                break;
+            }
+            // Never past the promised length, even inside one packet.
+            const std::size_t want = std::size_t(
+                std::min<std::uint64_t>(std::min(maxFrames - frames, kDecodeChunkFrames), frameCap_ - decoded_));
             int link = -1;
             const long bytes = ov_read(&vf_, reinterpret_cast<char*>(scratch_.data()),
                                        int(want * std::size_t(sourceChannels_) * 2), 0, 2, 1, &link);
@@ -220,7 +226,6 @@ public:
             MixDown(scratch_.data(), got, out + frames * std::size_t(channels_));
             frames += got;
             decoded_ += got;
-            if (decoded_ >= frameCap_) ended_ = true;
         }
         return frames;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -252,6 +253,26 @@ TEST(AudioDecoderTest, DamagedVorbisFilesFailCleanlyOrPlayWithinTheirLength) {
         while (std::size_t got = d->Read(buf.data(), 512)) frames += got;
         EXPECT_LE(frames, d->Info().frames) << "round " << round;
     }
+}
+
+// The fuzzer's seeds, and the inputs it once crashed on, kept as fixtures: each refused with one
+// log line or played within its length (a packet that ran past the promised end was one).
+TEST(AudioDecoderTest, FuzzCorpusFilesPlayWithinTheirLength) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MOWER_SOURCE_DIR) + "/fuzz/corpus/audio")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++files;
+        Log::TakeCaptured();
+        std::unique_ptr<AudioDecoder> d = AudioDecoder::OpenMemory(bytes.data(), bytes.size(), "corpus");
+        if (!d) {
+            EXPECT_EQ(ErrorsNaming("corpus"), 1);
+            continue;
+        }
+        EXPECT_LE(ReadInPieces(*d, 1000).size(), d->Info().frames * std::size_t(d->Info().channels));
+    }
+    EXPECT_GE(files, 5);
 }
 
 // The Ogg page checksum (polynomial 0x04c11db7, no reflection, computed with its own field at
