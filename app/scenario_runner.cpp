@@ -28,7 +28,8 @@ bool ParseLong(const std::string& s, long long& out) {
 }
 
 // "YYYY-MM-DD HH:MM:SS" exactly, with a real calendar day (leap years counted) and no trailing
-// characters; years 1970 to 9999, so the clock never goes before its epoch.
+// characters; years 1970 to 2200: the clock never goes before its epoch, and stays well inside
+// what a nanosecond system clock can hold (to 2262).
 bool ParseDate(const std::string& day, const std::string& time, std::tm& tm) {
     auto digits = [](const std::string& s, std::size_t at, std::size_t n, int& out) {
         out = 0;
@@ -47,7 +48,7 @@ bool ParseDate(const std::string& day, const std::string& time, std::tm& tm) {
         return false;
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1970 || mo < 1 || mo > 12 || h > 23 || mi > 59 || se > 59) return false;
+    if (y < 1970 || y > 2200 || mo < 1 || mo > 12 || h > 23 || mi > 59 || se > 59) return false;
     if (d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
     tm = {};
     tm.tm_year = y - 1900;
@@ -194,7 +195,7 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
     if (cmd == "date") {
         std::tm tm{};
         if (args.size() != 3 || !ParseDate(args[1], args[2], tm))
-            return Fail(line, "usage: date YYYY-MM-DD HH:MM:SS (a real date from 1970 to 9999)");
+            return Fail(line, "usage: date YYYY-MM-DD HH:MM:SS (a real date from 1970 to 2200)");
         WallClock::Set(std::chrono::system_clock::from_time_t(timegm(&tm)));
         return true;
     }

@@ -18,10 +18,15 @@
 
 namespace mower::fuzz {
 
-// A fresh folder under the system's temporary folder, one per fuzzing process.
+// A fresh folder in memory (/dev/shm where there is one: harnesses write a file per input, and a
+// disk's truncate costs more than the input), one per fuzzing process.
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mower-fuzz-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "mower-fuzz-XXXXXX").string();
         const char* made = mkdtemp(pattern.data());
         return std::string(made ? made : "/tmp");
     }();
@@ -41,8 +46,8 @@ inline void SetUpHeadlessServices() {
     Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
 }
 
-// A resources folder that is the game's own except for the entries the harness writes itself:
-// every other entry is a link to the real one.
+// A resources folder that is the game's own except for the entries the harness writes itself
+// (made as empty folders); every other entry is a link to the real one.
 inline std::string OverlayResources(std::initializer_list<const char*> own) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(ScratchDir()) / "resources";
@@ -54,10 +59,6 @@ inline std::string OverlayResources(std::initializer_list<const char*> own) {
         for (const char* o : own) mine = mine || name == o;
         if (mine) {
             fs::create_directories(root / name, ec);
-            if (fs::is_directory(entry.path(), ec)) {
-                for (const auto& inner : fs::directory_iterator(entry.path(), ec))
-                    fs::create_symlink(inner.path(), root / name / inner.path().filename(), ec);
-            }
         } else {
             fs::create_symlink(entry.path(), root / name, ec);
         }

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"date_hour_24", "date 2024-02-10 24:00:00", "usage: date"},
                       BadLine{"date_month_13", "date 2024-13-01 10:00:00", "usage: date"},
                       BadLine{"date_before_epoch", "date 1969-12-31 23:59:59", "usage: date"},
+                      // Past what the clock can hold (found by the fuzzer: the conversion overflowed).
+                      BadLine{"date_past_clock", "date 4048-02-10 10:00:00", "usage: date"},
                       // Names past what the filesystem takes are unknown, not an abort.
                       BadLine{"scene_name_too_long", "scene AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "unknown scene"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -137,6 +139,11 @@ TEST(Runner, HostileResourcesAreLogLinesNotCrashes) {
     std::ofstream(dir / "scenes/Mirror.json") << R"({"roots": [{"name": "top", "children": [{"template": "Mirror"}]}]})";
     std::ofstream(dir / "Mirror.json") << R"({"name": "m", "children": [{"template": "Mirror"}]})";
     fs::create_symlink(dir / "scenes/Loop.json", dir / "scenes/Loop.json");
+    // Values of the wrong type or past their field's range (the fuzzer's finds: a name that is a
+    // list threw out of the loader, a float of 1e300 was converted unchecked).
+    std::ofstream(dir / "scenes/Odd.json") << R"({"roots": [{"name": [45, 0, 0], "tag": 3, "components": [
+        {"type": 5}, {"type": "Camera", "fieldOfView": 1e300, "enabled": "yes"}], "scale": [1e300, -1e300, 1]},
+        {"name": "plain", "position": [1e39, 0, 0]}]})";
     const std::string env = "MOWER_RESOURCES=" + ShellQuote(dir.string());
 
     auto deepRun = RunMower("--headless --script -", "scene Deep\nlog\nscene\n", env);
@@ -147,6 +154,10 @@ TEST(Runner, HostileResourcesAreLogLinesNotCrashes) {
     EXPECT_EQ(mirror.status, 0) << mirror.err;
     EXPECT_NE(mirror.out.find("objects nested deeper than 256 levels"), std::string::npos) << mirror.out;
     EXPECT_NE(mirror.out.find("top GameObject.name = top"), std::string::npos) << mirror.out;
+
+    auto odd = RunMower("--headless --script -", "scene Odd\nget GameObject Camera.fieldOfView\nget plain Transform.position\n", env);
+    EXPECT_EQ(odd.status, 0) << odd.err;
+    EXPECT_EQ(odd.out, "GameObject Camera.fieldOfView = 3.4028235e+38\nplain Transform.position = (3.4028235e+38, 0, 0)\n");
 
     auto loop = RunMower("--headless --script -", "scene Loop\n", env);
     EXPECT_EQ(loop.status, 2);
