@@ -113,7 +113,7 @@ void ADS::Start() {
     InitNetworkARewarded();
     // Cross-promotion start: ZentrixAdsIcon.LoadAd(ZentrixId, this) goes here once the
     // cross-promotion client exists; its loading routine runs on this object.
-    Var::counterSession = Var::counterSession + 1;
+    ++Var::counterSession;  // saturates: the stored count may be anything
 }
 
 void ADS::OnDestroy() {
