@@ -661,9 +661,9 @@ private:
         conn_ = std::move(opened.conn);
         // The cache is what this run knows; the file may hold keys we never read (we started
         // without it) and lacks what changed meanwhile.
-        for (auto& [key, value] : opened.rows) {
+        for (const auto& [key, value] : opened.rows) {
             const bool deleted = pendingClear_ || std::find(pending_.begin(), pending_.end(), key) != pending_.end();
-            if (!deleted && cache_.find(key) == cache_.end()) cache_.emplace(key, std::move(value));
+            if (!deleted && cache_.find(key) == cache_.end()) cache_.emplace(key, value);
         }
         for (const auto& [key, value] : cache_) {
             auto onDisk = opened.rows.find(key);
