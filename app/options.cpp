@@ -47,7 +47,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             std::uint64_t n = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-            if (ec != std::errc() || p != v->data() + v->size() || (a == "--simulate" && (n == 0 || n > 1000000)) || (a == "--first" && n > 1000000)) {
+            if (ec != std::errc() || p != v->data() + v->size() ||
+                (a == "--simulate" && (n == 0 || n > 1000000)) || (a == "--first" && n > 1000000)) {
                 error = a + " needs a whole number, got \"" + *v + "\"";
                 return std::nullopt;
             }

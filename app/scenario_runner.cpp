@@ -2,8 +2,8 @@
 // field formatting (shortest round-trip numbers, (x, y, z) vectors, paths for references).
 #include "app/scenario_runner.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -250,7 +250,8 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
                    (cmd == "key" && args.size() == 2 && args[1] == "back") || (cmd == "events" && args.size() == 1);
     if (cmd == "steer" && shapeOk) {
         double x, z;
-        shapeOk = ParseRunnerNumber(args[1], -kMaxSteer, kMaxSteer, x) && ParseRunnerNumber(args[2], -kMaxSteer, kMaxSteer, z);
+        shapeOk = ParseRunnerNumber(args[1], -kMaxSteer, kMaxSteer, x) &&
+                  ParseRunnerNumber(args[2], -kMaxSteer, kMaxSteer, z);
     }
     if (!shapeOk) return Fail(line, "usage: " + usage->second);
     const RunnerCommand* hook = FindRunnerCommand(cmd);

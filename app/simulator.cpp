@@ -240,7 +240,8 @@ int RunSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     // Every match starts from a fresh profile, so never the one in a data folder.
     Prefs::Install(MakeMemoryPrefs());
     Simulator simulator(out, err);
-    const int status = simulator.Run(options.simulate, options.seed, options.hard, EnvFlag("MOWER_SIM_RSS"), options.first);
+    const int status =
+        simulator.Run(options.simulate, options.seed, options.hard, EnvFlag("MOWER_SIM_RSS"), options.first);
     // The last match's objects and routines are freed before the program ends (the leak check
     // of the soak run would report their frames otherwise).
     ShutDownServices();

@@ -23,9 +23,9 @@ namespace mower::fuzz {
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                          : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         std::string pattern = (base / "mower-fuzz-XXXXXX").string();
         const char* made = mkdtemp(pattern.data());
         return std::string(made ? made : "/tmp");

@@ -203,8 +203,8 @@ public:
                 break;
             }
             // Never past the promised length, even inside one packet.
-            const std::size_t want = std::size_t(
-                std::min<std::uint64_t>(std::min(maxFrames - frames, kDecodeChunkFrames), frameCap_ - decoded_));
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(
+                std::min(maxFrames - frames, kDecodeChunkFrames), frameCap_ - decoded_));
             int link = -1;
             const long bytes = ov_read(&vf_, reinterpret_cast<char*>(scratch_.data()),
                                        int(want * std::size_t(sourceChannels_) * 2), 0, 2, 1, &link);
@@ -221,8 +221,7 @@ public:
                 ended_ = true;
                 break;
             }
-            const std::size_t got =
-                std::min(std::size_t(bytes) / (2 * std::size_t(sourceChannels_)), want);
+            const std::size_t got = std::min(std::size_t(bytes) / (2 * std::size_t(sourceChannels_)), want);
             MixDown(scratch_.data(), got, out + frames * std::size_t(channels_));
             frames += got;
             decoded_ += got;
@@ -257,7 +256,9 @@ private:
     }
     static int SeekCb(void* source, ogg_int64_t offset, int whence) {
         if (offset < 0 && whence == SEEK_SET) return -1;
-        if (offset > ogg_int64_t(AudioDecoder::kMaxSoundFileBytes) || offset < -ogg_int64_t(AudioDecoder::kMaxSoundFileBytes)) return -1;
+        if (offset > ogg_int64_t(AudioDecoder::kMaxSoundFileBytes) ||
+            offset < -ogg_int64_t(AudioDecoder::kMaxSoundFileBytes))
+            return -1;
         return std::fseek(static_cast<std::FILE*>(source), long(offset), whence);
     }
     static long TellCb(void* source) { return std::ftell(static_cast<std::FILE*>(source)); }
@@ -282,7 +283,8 @@ std::unique_ptr<VorbisReader> VorbisReader::Open(FilePtr file, AudioFormatInfo* 
     auto reader = std::unique_ptr<VorbisReader>(new VorbisReader());
     reader->file_ = std::move(file);
     // No close callback: the reader owns the file, also when the open fails.
-    const ov_callbacks callbacks = {&VorbisReader::ReadCb, &VorbisReader::SeekCb, nullptr, &VorbisReader::TellCb};
+    const ov_callbacks callbacks = {&VorbisReader::ReadCb, &VorbisReader::SeekCb, nullptr,
+                                    &VorbisReader::TellCb};
     const int rc = ov_open_callbacks(reader->file_.get(), &reader->vf_, nullptr, 0, callbacks);
     if (rc != 0) {
         *error = "not a decodable Ogg Vorbis stream (vorbisfile error " + std::to_string(rc) + ")";
@@ -348,7 +350,8 @@ std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path) {
     return OpenFile(file.release(), path);
 }
 
-std::unique_ptr<AudioDecoder> AudioDecoder::OpenMemory(const void* data, std::size_t size, const std::string& name) {
+std::unique_ptr<AudioDecoder> AudioDecoder::OpenMemory(const void* data, std::size_t size,
+                                                       const std::string& name) {
     if (size == 0) {
         Fail(name, "the file is empty");
         return nullptr;
@@ -373,8 +376,8 @@ std::unique_ptr<AudioDecoder> AudioDecoder::OpenFile(std::FILE* handle, const st
     unsigned char magic[4] = {};
     const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
     if (size > long(AudioDecoder::kMaxSoundFileBytes)) {
-        error = std::to_string(size) + " bytes, more than the " + std::to_string(AudioDecoder::kMaxSoundFileBytes) +
-                " a sound file may have";
+        error = std::to_string(size) + " bytes, more than the " +
+                std::to_string(AudioDecoder::kMaxSoundFileBytes) + " a sound file may have";
     } else if (size < 0) {
         error = "cannot tell the file's size";
     } else if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {

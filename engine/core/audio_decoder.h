@@ -47,7 +47,8 @@ public:
     // missing, of an unknown kind, or not decodable within the limits above.
     static std::unique_ptr<AudioDecoder> Open(const std::string& path);
     // The same over bytes in memory (they must outlive the decoder); `name` is for log lines.
-    static std::unique_ptr<AudioDecoder> OpenMemory(const void* data, std::size_t size, const std::string& name);
+    static std::unique_ptr<AudioDecoder> OpenMemory(const void* data, std::size_t size,
+                                                    const std::string& name);
     // Decodes the whole file; nullopt (after one error log line) on any failure.
     static std::optional<PcmClip> DecodeAll(const std::string& path);
 

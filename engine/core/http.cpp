@@ -113,8 +113,8 @@ unsigned Byte(const std::string& b, std::size_t i) {
 }
 
 std::uint32_t Be32(const std::string& b, std::size_t i) {
-    return std::uint32_t(Byte(b, i)) << 24 | std::uint32_t(Byte(b, i + 1)) << 16 | std::uint32_t(Byte(b, i + 2)) << 8 |
-           std::uint32_t(Byte(b, i + 3));
+    return std::uint32_t(Byte(b, i)) << 24 | std::uint32_t(Byte(b, i + 1)) << 16 |
+           std::uint32_t(Byte(b, i + 2)) << 8 | std::uint32_t(Byte(b, i + 3));
 }
 
 std::uint32_t Crc32(const std::string& b, std::size_t from, std::size_t n) {

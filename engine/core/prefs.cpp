@@ -108,7 +108,8 @@ void Prefs::ReportCannotSave() {
     CannotSaveState& state = CannotSaveNotice();
     if (state.told) return;
     state.told = true;
-    Log::Error("prefs: progress cannot be saved right now; it is kept and saved as soon as the disk takes it");
+    Log::Error(
+        "prefs: progress cannot be saved right now; it is kept and saved as soon as the disk takes it");
     if (state.handler) state.handler();
 }
 

@@ -48,7 +48,7 @@ struct PendingRef {
 struct BuildContext {
     std::string source;  // file or template name, for messages
     int sceneHandle = -1;
-    int depth = 0;       // object nodes open above the one being built, templates included
+    int depth = 0;                        // object nodes open above the one being built, templates included
     std::vector<GameObject*> sceneRoots;  // roots built so far (scene context)
     std::vector<PendingRef> refs;
 };
@@ -479,16 +479,19 @@ bool ParseJsonText(std::string_view text, json& out, std::string* error) {
         const char c = text[i];
         if (c == '\n') ++line;
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > kMaxDataNesting) {
                 if (error)
-                    *error = "line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxDataNesting) +
-                             " levels";
+                    *error = "line " + std::to_string(line) + ": nested deeper than " +
+                             std::to_string(kMaxDataNesting) + " levels";
                 return false;
             }
         } else if (c == ']' || c == '}') {

@@ -235,13 +235,15 @@ TEST(AudioDecoderTest, ByteFlippedWavHeadersFailCleanlyOrReadWithinTheFile) {
 // preset and the fuzzer check the memory side).
 TEST(AudioDecoderTest, DamagedVorbisFilesFailCleanlyOrPlayWithinTheirLength) {
     std::ifstream in(kDataDir + "tone_440hz_stereo.ogg", std::ios::binary);
-    const std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     ASSERT_GT(good.size(), 200u);
     std::mt19937 rng(20261225);
     std::vector<std::int16_t> buf(2 * 512);
     for (int round = 0; round < 300; ++round) {
         std::vector<unsigned char> bytes = good;
-        for (int k = 1 + int(rng() % 6); k > 0; --k) bytes[rng() % bytes.size()] = static_cast<unsigned char>(rng());
+        for (int k = 1 + int(rng() % 6); k > 0; --k)
+            bytes[rng() % bytes.size()] = static_cast<unsigned char>(rng());
         if (rng() % 5 == 0) bytes.resize(rng() % bytes.size());
         Log::TakeCaptured();
         std::unique_ptr<AudioDecoder> d = AudioDecoder::OpenMemory(bytes.data(), bytes.size(), "flipped.ogg");
@@ -259,10 +261,12 @@ TEST(AudioDecoderTest, DamagedVorbisFilesFailCleanlyOrPlayWithinTheirLength) {
 // log line or played within its length (a packet that ran past the promised end was one).
 TEST(AudioDecoderTest, FuzzCorpusFilesPlayWithinTheirLength) {
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(MOWER_SOURCE_DIR) + "/fuzz/corpus/audio")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MOWER_SOURCE_DIR) + "/fuzz/corpus/audio")) {
         SCOPED_TRACE(entry.path().string());
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
         ++files;
         Log::TakeCaptured();
         std::unique_ptr<AudioDecoder> d = AudioDecoder::OpenMemory(bytes.data(), bytes.size(), "corpus");

@@ -636,7 +636,8 @@ public:
     }
     bool mounted() const { return mounted_; }
     bool ReadOnly(bool on) {
-        return std::system(("mount -o remount," + std::string(on ? "ro" : "rw") + " '" + folder_ + "'").c_str()) == 0;
+        return std::system(
+                   ("mount -o remount," + std::string(on ? "ro" : "rw") + " '" + folder_ + "'").c_str()) == 0;
     }
 
 private:
@@ -681,8 +682,9 @@ TEST(PrefsReadOnly, AFileLockedByAnotherProcessAtStartShowsItsValues) {
     // Another program holding the whole file: even readers are kept out.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
-              SQLITE_OK)
+    ASSERT_EQ(
+        sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+        SQLITE_OK)
         << sqlite3_errmsg(other);
 
     Log::TakeCaptured();

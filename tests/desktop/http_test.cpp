@@ -357,9 +357,11 @@ TEST(HttpDecode, SizeLimitsApplyBeforeDecoding) {
         {"png header only", PngHeaderOnly(8, 8), 64, "not an image"},
         // Layouts stb reads carelessly are refused by our chunk check first (an empty IDAT
         // chunk sent stb's reader into memcpy with a null pointer under the fuzzer).
-        {"empty IDAT chunk", WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12)), 64,
+        {"empty IDAT chunk",
+         WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12)), 64,
          "not an image: an empty IDAT chunk"},
-        {"bad checksum", WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0tEXt\0\0\0\0", 12)), 64,
+        {"bad checksum",
+         WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0tEXt\0\0\0\0", 12)), 64,
          "not an image: chunk tEXt has a bad checksum"},
         {"cut short", EncodePng(3, 2, kPixels).substr(0, 40), 64, "not an image: no IEND chunk"},
     };

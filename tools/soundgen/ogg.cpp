@@ -98,7 +98,9 @@ std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* sou
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
     auto* m = static_cast<MemorySource*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(m->at) : ogg_int64_t(m->bytes->size());
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? ogg_int64_t(m->at)
+                                                  : ogg_int64_t(m->bytes->size());
     const ogg_int64_t to = base + offset;
     if (to < 0 || to > ogg_int64_t(m->bytes->size())) return -1;
     m->at = std::size_t(to);

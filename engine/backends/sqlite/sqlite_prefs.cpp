@@ -194,7 +194,6 @@ SchemaState CheckSchema(sqlite3* db, int* rc, std::string* reason) {
     return SchemaState::Wrong;
 }
 
-
 // ---- Opening ----
 
 // One open connection with the statements the store runs. The statements are declared after the
@@ -315,8 +314,10 @@ bool CreateAtomically(const std::string& path, std::string* reason) {
     int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     DbPtr db(raw);
     std::string mode;
-    if (rc == SQLITE_OK) rc = QueryFirst(raw, "PRAGMA journal_mode=WAL", &mode) == SQLITE_ROW ? SQLITE_OK : rc;
-    if (rc == SQLITE_OK) rc = QueryFirst(raw, "PRAGMA synchronous=FULL") == SQLITE_ROW ? SQLITE_OK : SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = QueryFirst(raw, "PRAGMA journal_mode=WAL", &mode) == SQLITE_ROW ? SQLITE_OK : rc;
+    if (rc == SQLITE_OK)
+        rc = QueryFirst(raw, "PRAGMA synchronous=FULL") == SQLITE_ROW ? SQLITE_OK : SQLITE_OK;
     if (rc == SQLITE_OK) {
         rc = QueryFirst(raw, kCreateTable);
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -651,8 +652,8 @@ private:
         std::error_code ec;
         fs::path folder = fs::path(path_).parent_path();
         if (!folder.empty()) fs::create_directories(folder, ec);
-        OpenResult opened = TryOpen(path_, quick ? std::min(options_.busyTimeoutMs, kQuickBusyTimeoutMs)
-                                                 : options_.busyTimeoutMs);
+        OpenResult opened = TryOpen(
+            path_, quick ? std::min(options_.busyTimeoutMs, kQuickBusyTimeoutMs) : options_.busyTimeoutMs);
         if (opened.status != OpenStatus::Ready) {
             *error = opened.reason;
             return false;
@@ -662,7 +663,8 @@ private:
         // The cache is what this run knows; the file may hold keys we never read (we started
         // without it) and lacks what changed meanwhile.
         for (const auto& [key, value] : opened.rows) {
-            const bool deleted = pendingClear_ || std::find(pending_.begin(), pending_.end(), key) != pending_.end();
+            const bool deleted =
+                pendingClear_ || std::find(pending_.begin(), pending_.end(), key) != pending_.end();
             if (!deleted && cache_.find(key) == cache_.end()) cache_.emplace(key, value);
         }
         for (const auto& [key, value] : cache_) {
@@ -721,7 +723,8 @@ std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path, const Sqli
     for (int attempt = 0; attempt < 2; ++attempt) {
         OpenResult result = TryOpen(path, options.busyTimeoutMs);
         if (result.status == OpenStatus::Ready) {
-            auto store = std::make_unique<SqlitePrefs>(path, options, std::move(result.conn), std::move(result.rows));
+            auto store =
+                std::make_unique<SqlitePrefs>(path, options, std::move(result.conn), std::move(result.rows));
             if (!salvaged.empty()) store->Restore(salvaged);
             return store;
         }
