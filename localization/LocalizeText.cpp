@@ -12,9 +12,7 @@ namespace mower {
 MOWER_REGISTER(LocalizeText)
 
 void LocalizeText::Reflect(TypeBuilder<LocalizeText>& t) {
-    t.Field("key", &LocalizeText::key)
-        .Field("upperCase", &LocalizeText::upperCase)
-        .Method("UpdateText", &LocalizeText::UpdateText);
+    t.Field(MOWER_MEMBER(key)).Field(MOWER_MEMBER(upperCase)).Method("UpdateText", &LocalizeText::UpdateText);
 }
 
 void LocalizeText::UpdateText() {

@@ -32,10 +32,7 @@ public:
 
 // Backends. The in-memory store is what tests and the headless runner use without --data.
 std::unique_ptr<IPrefsStore> MakeMemoryPrefs();
-// Opens (or creates) the SQLite store at `path`. A file that is not a readable store is renamed to
-// "<path>.damaged-<n>" with an error log line and a fresh store is created in its place.
-// Returns the in-memory store, with an error log line, when the folder cannot be written at all.
-std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path);
+// Stores on disk declare their own factories beside their code.
 
 // The process-wide store the game reads and writes through `Prefs`. Until a store is installed
 // (or after installing null) it is an in-memory store that lasts as long as the process.

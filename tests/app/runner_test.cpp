@@ -30,6 +30,15 @@ TEST(Runner, WithoutDataTheStoreIsInMemory) {
     EXPECT_EQ(RunMower("--headless --script -", "prefs get a\n").out, "prefs a = none\n");
 }
 
+TEST(Runner, QuotesAreReadBeforeComments) {
+    auto run = RunMower("--headless --script -",
+                        "prefs set nick string \"a#b\"  # a comment after the value\n"
+                        "prefs set tag string plain # not part of it\n"
+                        "prefs get nick\nprefs get tag # asks for tag\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "prefs nick = a#b\nprefs tag = plain\n");
+}
+
 struct BadLine {
     const char* name;
     const char* script;
@@ -59,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"unknown_field", "get Var.wobble", "no field"},
                       BadLine{"unknown_class", "get Nobody.field", "unknown class"},
                       BadLine{"bad_steer", "steer left", "usage: steer"},
-                      BadLine{"bad_date", "date tomorrow", "usage: date"}),
+                      BadLine{"bad_date", "date tomorrow", "usage: date"},
+                      BadLine{"unclosed_quote", "prefs set nick string \"a#b", "unclosed quote"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A resources folder of the test's own, so the game's scenes can change freely.

@@ -199,11 +199,11 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         else
             EXPECT_EQ(name.substr(0, c.expectedFile.size()), c.expectedFile) << c.script;
     }
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
 }
 
 TEST_F(FontChain, CodePointNoFontHasDrawsThePrimaryFontsBox) {
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Log::TakeCaptured();
     const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, 0x10FFFD);  // private use, plane 16
     EXPECT_EQ(g.glyph, 0u);
@@ -237,7 +237,7 @@ private:
 };
 
 TEST(FontConfig, SkipsMissingDamagedAndMalformedEntriesWithOneLineEach) {
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     TempFolder dir;
     dir.Write("garbage.ttf", "this is not a font, it is a saved error page");
     std::string head;
@@ -295,7 +295,7 @@ TEST(FontConfig, UnreadableListLeavesAnEmptySetThatDrawsNothing) {
 class TextFixture : public FontChain {
 protected:
     void SetUp() override {
-        if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+        if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     }
     GlyphKey Key(char32_t cp, int size) const {
         const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, cp);
