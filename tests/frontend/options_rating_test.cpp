@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/run_mower.h"
@@ -120,6 +121,25 @@ TEST(RatingRun, FiveStarsOpenTheStorePage) {
               "B rate_us {\"show_reason\":\"player_open\"}\nprefs showRating = none\nB rate_us "
               "{\"rate_result\":5}\nA EV_RATE_1_5\n"
               "https://store.example.org/apps/details?id=com.mowerarena.game\n");
+}
+
+// A store address that is not http or https is refused: nothing is opened, the log says why.
+TEST(RatingRun, AStoreAddressThatIsNotWebIsRefused) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("mower-rating-settings-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "build_settings.json") << R"({"store": {"appPageUrl": "intent://details?id="}})";
+    auto run = Game(kReturning + "scene StartScreen\nclick " + kMenu + "/btnRate\nwait 1.5\nclick " + kRate +
+                        "/stars/star_4\nframes 2\nlinks\nlog\n",
+                    "--data " + dir.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("\nintent://"), std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find(
+            "OpenURL refused (only http and https are opened): intent://details?id=com.mowerarena.game"),
+        std::string::npos)
+        << run.out;
 }
 
 // The back key closes the dialog through its own closing: "showRating" is stored.
