@@ -19,6 +19,7 @@ struct Options {
     std::string scene;           // --scene NAME
     bool fullscreen = false;
     bool autopilot = false;      // --autopilot: the simulator's player drives the match (demos, screenshots)
+    bool frameStats = false;     // --frame-stats: at the end, draw calls and frame time per frame
     bool help = false;
 };
 
