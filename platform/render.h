@@ -67,6 +67,13 @@ public:
     void SetUV(std::vector<glm::vec2> uv);
     void SetColors(std::vector<Color> colors);
     void SetTriangles(std::vector<std::uint32_t> triangles);
+    // Takes four lists at once without copying them: the mesh swaps them with its own, so the
+    // caller gets the previous lists back as storage for its next build (a generator rebuilding
+    // every frame allocates nothing). Nothing is checked: the caller vouches that the normals and
+    // texture coordinates are one per vertex and every index is below the vertex count. Colours
+    // are dropped; the box is recalculated.
+    void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals, std::vector<glm::vec2>& uv,
+                   std::vector<std::uint32_t>& triangles);
     void Clear();
     // Smooth normals from the triangles (area-weighted); flat look needs unshared vertices.
     void RecalculateNormals();

@@ -142,6 +142,17 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> triangles) {
     Changed();
 }
 
+void Mesh::SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
+                     std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles) {
+    vertices_.swap(vertices);
+    normals_.swap(normals);
+    uv_.swap(uv);
+    triangles_.swap(triangles);
+    colors_.clear();
+    RecalculateBounds();
+    Changed();
+}
+
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
@@ -173,7 +184,14 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::RecalculateBounds() {
     bounds_ = {};
-    for (const glm::vec3& v : vertices_) bounds_.Encapsulate(v);
+    // The same as encapsulating each point (a NaN coordinate is passed over), without the calls.
+    glm::vec3 lo = bounds_.min, hi = bounds_.max;
+    for (const glm::vec3& v : vertices_) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    bounds_.min = lo;
+    bounds_.max = hi;
 }
 
 }  // namespace mower
