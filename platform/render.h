@@ -137,6 +137,7 @@ private:
     friend class RenderWorld;
     bool isVisible_ = false;
     int registryIndex_ = -1;
+    std::size_t visibilitySlot_ = 0;  // where the visibility pass last found its object's entry
 };
 
 // Which mesh an object draws: a built-in primitive ("cube", "cylinder", "sphere", "plane",
@@ -148,8 +149,9 @@ public:
     std::string mesh;  // the name in data; a mesh set from code leaves its own name here
     static void Reflect(TypeBuilder<MeshFilter>& t);
 
-    // The mesh drawn, shared with every filter of the same name (nullptr when none).
-    std::shared_ptr<Mesh> sharedMesh() const;
+    // The mesh drawn, shared with every filter of the same name (nullptr when none). The
+    // reference lasts until the name changes or SetMesh is called.
+    const std::shared_ptr<Mesh>& sharedMesh() const;
     // This filter's own copy, made on first use, for code that edits the mesh of one object.
     Mesh* ownMesh();
     void SetMesh(std::shared_ptr<Mesh> mesh);
@@ -171,7 +173,19 @@ public:
     // The first material (an empty one is added when there is none).
     Material& material();
     void SetMaterial(const Material& m);
-    Bounds bounds() const override;  // the filter's mesh bounds through the object's transform
+    // The filter's mesh bounds through the object's transform; kept until the transform, the
+    // mesh or its version changes, so a renderer that did not move costs no box per frame.
+    Bounds bounds() const override;
+
+private:
+    mutable Ref<MeshFilter> filter_;  // the filter beside it, looked up again while there is none
+    struct BoxCache {
+        std::uint64_t transformStamp = 0;  // 0: nothing cached
+        std::uint64_t meshId = 0;
+        std::uint64_t meshVersion = 0;
+        Bounds box;
+    };
+    mutable BoxCache cache_;
 };
 
 // A ribbon behind a moving object: points sampled from the object's world position each frame
