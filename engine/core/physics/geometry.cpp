@@ -198,6 +198,22 @@ Separation Flip(Separation s) {
     return {-s.normal, s.depth};
 }
 
+// A quick answer for a stadium against a box when no separation is wanted (contact checks):
+// 1 overlap, 0 apart, -1 too close to call (the general test decides). It measures from the box's
+// centre to the stadium's segment: inside the stadium means a shared point; farther than the
+// stadium's radius plus the box's half diagonal means no shared point. The margin keeps rounding
+// from ever making it disagree with the general test.
+int QuickStadiumBox(const Shape& stadium, const Shape& box) {
+    const glm::vec2 a = stadium.center - stadium.axis * stadium.half.x;
+    const glm::vec2 b = stadium.center + stadium.axis * stadium.half.x;
+    const glm::vec2 d = box.center - ClosestOnSegment(box.center, a, b);
+    const float dist = std::sqrt(glm::dot(d, d));
+    const float margin = 1e-3f * (1.0f + std::abs(box.center.x) + std::abs(box.center.y) + stadium.radius);
+    if (dist + margin < stadium.radius) return 1;
+    if (dist - margin > stadium.radius + glm::length(box.half)) return 0;
+    return -1;
+}
+
 }  // namespace
 
 Aabb BoundsOf(const Shape& s) {
@@ -234,6 +250,12 @@ bool Overlap(const Shape& a, const Shape& b, Separation* sep) {
     if (bc && a.kind == ShapeKind::Stadium) {
         glm::vec2 q = ClosestOnSegment(b.center, a.center - a.axis * a.half.x, a.center + a.axis * a.half.x);
         return CircleCircle(q, a.radius, b.center, b.radius, sep);
+    }
+    if (!sep) {
+        int quick = -1;
+        if (a.kind == ShapeKind::Stadium && b.kind == ShapeKind::Box) quick = QuickStadiumBox(a, b);
+        if (b.kind == ShapeKind::Stadium && a.kind == ShapeKind::Box) quick = QuickStadiumBox(b, a);
+        if (quick >= 0) return quick == 1;
     }
     return OverlapCores(CoreOf(a), CoreOf(b), sep);
 }
