@@ -21,7 +21,7 @@ BroadphaseGrid::Range BroadphaseGrid::RangeOf(const Aabb& box) const {
 std::uint32_t BroadphaseGrid::NextStamp() {
     if (++stamp_ == 0) {
         // Wrapped: old stamps could collide, so clear them once.
-        for (Entry& e : entries_) e.stamp = 0;
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
         stamp_ = 1;
     }
     return stamp_;
@@ -88,7 +88,10 @@ void BroadphaseGrid::Erase(std::uint32_t id, const Range& r) {
 }
 
 void BroadphaseGrid::Place(std::uint32_t id, const Aabb& box) {
-    if (id >= entries_.size()) entries_.resize(id + 1);
+    if (id >= entries_.size()) {
+        entries_.resize(id + 1);
+        stamps_.resize(id + 1, 0u);
+    }
     Entry& e = entries_[id];
     Range r = RangeOf(box);
     e.box = box;
@@ -122,6 +125,7 @@ void BroadphaseGrid::Remove(std::uint32_t id) {
 
 void BroadphaseGrid::Clear() {
     entries_.clear();
+    stamps_.clear();
     cells_.clear();
     array_ = {};
     arrayDepth_ = 0;

@@ -55,7 +55,6 @@ private:
         Aabb box;
         bool placed = false;
         bool large = false;
-        std::uint32_t stamp = 0;
     };
 
     Range RangeOf(const Aabb& box) const;
@@ -88,6 +87,7 @@ private:
     Range occupied_;  // covers every cell ever filled since the last Clear (rays stop outside)
     bool any_ = false;
     std::uint32_t stamp_ = 0;
+    std::vector<std::uint32_t> stamps_;  // per entry, apart from the entries so the query loop stays in cache
 };
 
 template <class F>
@@ -96,7 +96,7 @@ void BroadphaseGrid::Query(const Aabb& box, F&& visit) {
     std::uint32_t stamp = NextStamp();
     for (std::uint32_t id : large_) {
         if (!entries_[id].box.Overlaps(box)) continue;
-        entries_[id].stamp = stamp;
+        stamps_[id] = stamp;
         visit(id);
     }
     // Only the part of the box the array covers can hold filed entries.
@@ -107,9 +107,8 @@ void BroadphaseGrid::Query(const Aabb& box, F&& visit) {
             cells_.data() + static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_);
         for (int z = z0; z <= z1; ++z) {
             for (std::uint32_t id : column[z - array_.z0]) {
-                Entry& e = entries_[id];
-                if (e.stamp == stamp) continue;
-                e.stamp = stamp;
+                if (stamps_[id] == stamp) continue;
+                stamps_[id] = stamp;
                 visit(id);
             }
         }
@@ -120,7 +119,7 @@ template <class F>
 void BroadphaseGrid::Walk(glm::vec2 o, glm::vec2 d, float maxT, F&& visit) {
     std::uint32_t stamp = NextStamp();
     for (std::uint32_t id : large_) {
-        entries_[id].stamp = stamp;
+        stamps_[id] = stamp;
         if (!visit(id, 0.0f)) return;
     }
     if (!any_) return;
@@ -157,9 +156,8 @@ void BroadphaseGrid::Walk(glm::vec2 o, glm::vec2 d, float maxT, F&& visit) {
     while (tCell <= t1) {
         if (const std::vector<std::uint32_t>* cell = CellAt(cx, cz)) {
             for (std::uint32_t id : *cell) {
-                Entry& e = entries_[id];
-                if (e.stamp == stamp) continue;
-                e.stamp = stamp;
+                if (stamps_[id] == stamp) continue;
+                stamps_[id] = stamp;
                 if (!visit(id, tCell)) return;
             }
         }
