@@ -42,6 +42,8 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
         mesh_->name = "grass " + gameObject()->name();
+        // A field has dozens of regions, each its own mesh: drawn as one batch, not one each.
+        mesh_->drawMerged = true;
     }
     // The filter may have been handed another mesh since; ours goes back in.
     if (filter->sharedMesh() != mesh_) filter->SetMesh(mesh_);

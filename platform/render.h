@@ -51,6 +51,10 @@ public:
     Mesh& operator=(const Mesh& other);
 
     std::string name;
+    // Drawn merged with every other such mesh of the same look into one draw, copied into world
+    // space by the renderer (kept until the mesh or its transform changes). For the many unique,
+    // unmoving meshes of a field (its grass regions), which could not share an instanced draw.
+    bool drawMerged = false;
 
     const std::vector<glm::vec3>& vertices() const { return vertices_; }
     const std::vector<glm::vec3>& normals() const { return normals_; }

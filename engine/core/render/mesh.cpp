@@ -64,6 +64,7 @@ Mesh::Mesh() : id_(NextMeshId()) {}
 // A copy is a new mesh to a backend: it gets its own id.
 Mesh::Mesh(const Mesh& o)
     : name(o.name),
+      drawMerged(o.drawMerged),
       vertices_(o.vertices_),
       normals_(o.normals_),
       uv_(o.uv_),
@@ -75,6 +76,7 @@ Mesh::Mesh(const Mesh& o)
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this == &o) return *this;
     name = o.name;
+    drawMerged = o.drawMerged;
     vertices_ = o.vertices_;
     normals_ = o.normals_;
     uv_ = o.uv_;
