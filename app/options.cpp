@@ -10,7 +10,7 @@ const char* UsageText() {
     return "usage: mower [--data DIR] [--fullscreen] [--scene NAME] [--autopilot]\n"
            "       mower --headless --script FILE|- [--data DIR] [--online]\n"
            "       mower --simulate N [--seed S] [--first K] [--hard] [--data DIR]\n"
-           "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--autopilot] [--data DIR]\n";
+           "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--autopilot] [--frame-stats] [--data DIR]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -32,6 +32,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.autopilot = true;
         } else if (a == "--online") {
             o.online = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--hard") {
             o.hard = true;
         } else if (a == "--help" || a == "-h") {

@@ -21,6 +21,7 @@ struct Options {
     bool fullscreen = false;
     bool autopilot = false;      // --autopilot: the simulator's player drives the match (demos, screenshots)
     bool online = false;         // --online: headless runs make real HTTP requests (local test servers)
+    bool frameStats = false;     // --frame-stats: at the end, draw calls and frame time per frame
     bool help = false;
 };
 
