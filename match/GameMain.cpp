@@ -135,6 +135,12 @@ void GameMain::ChooseMap() {
 void GameMain::Start() {
     enemyName = NicknameTable();
     CreateMowers();
+    if (NightTree) {
+        // At night every mower drives with its headlights on.
+        for (const char* tag : {"Player", "enemy"})
+            for (GameObject* mower : FindGameObjectsWithTag(tag))
+                if (GameObject* lights = mower->Find("Headlights")) lights->SetActive(true);
+    }
     lastTime = WallSeconds();
     gost.clear();
     for (GameObject* go : FindGameObjectsWithTag("obj")) gost.push_back(go);

@@ -21,7 +21,8 @@ namespace mower {
 namespace {
 
 auto StateTuple(const WorldState& s) {
-    return std::make_tuple(s.texture, s.lit, s.cull, s.flipWinding, s.blend, s.texScale.x, s.texScale.y);
+    return std::make_tuple(s.texture, s.lit, s.cull, s.flipWinding, s.blend, s.texScale.x, s.texScale.y,
+                           s.pattern);
 }
 bool StateLess(const WorldState& a, const WorldState& b) {
     return StateTuple(a) < StateTuple(b);
@@ -41,11 +42,13 @@ WorldState ScenePass::StateOf(const Material& m, Color& tint) const {
     s.texScale = m.mainTextureScale;
     if (m.seeThrough) tint.a *= kSeeThroughAlpha;
     s.blend = m.transparent || m.seeThrough || tint.a < 1.0f;
+    s.pattern = m.pattern == "lawn" ? 1 : m.pattern == "mown" ? 2 : 0;
     return s;
 }
 
 void ScenePass::Build(DrawList& out, int width, int height) {
     opaqueMeshes_.clear();
+    decalMeshes_.clear();
     transparentMeshes_.clear();
     opaqueGeometry_.clear();
     transparentGeometry_.clear();
@@ -72,11 +75,28 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
     view_.pixelsPerUnitAtOne = float(height) * 0.5f / std::tan(fov * 0.5f);
 
+    out.eye = view_.position;
     if (Light* light = Light::main()) {
         out.lightDirection = glm::normalize(light->direction());
         out.lightColor =
             glm::vec3(light->color.r, light->color.g, light->color.b) * std::max(light->intensity, 0.0f);
         out.ambient = {light->ambientColor.r, light->ambientColor.g, light->ambientColor.b};
+        if (light->fogEnd > light->fogStart) {
+            out.fogColor = light->fogColor;
+            out.fogStart = light->fogStart;
+            out.fogEnd = light->fogEnd;
+        }
+        if (light->skyTop.a > 0.0f) {
+            // Where the horizon falls on screen: a point far ahead on the level of the eye.
+            glm::vec3 flat{view_.forward.x, 0.0f, view_.forward.z};
+            float len = glm::length(flat);
+            glm::vec3 ahead = view_.position + (len > 1e-4f ? flat / len : glm::vec3(0, 0, 1)) * 1000.0f;
+            glm::vec4 clip = out.viewProjection * glm::vec4(ahead, 1.0f);
+            out.hasSky = true;
+            out.skyTop = light->skyTop;
+            out.skyHorizon = light->skyHorizon;
+            out.skyHorizonY = clip.w > 1e-4f ? (clip.y / clip.w) * 0.5f + 0.5f : -1.0f;
+        }
     } else {
         out.lightColor = glm::vec3(0.0f);
         out.ambient = glm::vec3(1.0f);  // no sun: colours as they are
@@ -110,7 +130,10 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             rec.instance.normal2 = normal[2];
             rec.instance.color = PackColor(tint);
             rec.depth = DepthOf(box.center());
-            (rec.state.blend ? transparentMeshes_ : opaqueMeshes_).push_back(std::move(rec));
+            if (rec.state.blend && !mr.materials.empty() && mr.materials.front().decal)
+                decalMeshes_.push_back(std::move(rec));
+            else
+                (rec.state.blend ? transparentMeshes_ : opaqueMeshes_).push_back(std::move(rec));
             continue;
         }
         if (!frustum.Intersects(r->bounds())) {
@@ -151,7 +174,10 @@ void ScenePass::AddTrail(TrailRenderer& r, DrawList& out) {
     const glm::vec3 head = r.transform().position();
     const double now = Time::time();
     std::size_t n = points.size();
-    const bool withHead = n == 0 || glm::distance(points.back().position, head) > 1e-4f;
+    // The head joins only once it stands clear of the last laid point: a sliver of a segment
+    // there turns its side every frame and fans the ribbon's end out.
+    const float headGap = std::max(r.minVertexDistance * 0.5f, 1e-3f);
+    const bool withHead = n == 0 || glm::distance(points.back().position, head) > headGap;
     if (withHead) ++n;
     if (n < 2) return;
     auto positionAt = [&](std::size_t i) { return i < points.size() ? points[i].position : head; };
@@ -167,9 +193,11 @@ void ScenePass::AddTrail(TrailRenderer& r, DrawList& out) {
     for (std::size_t i = 0; i < n; ++i) {
         glm::vec3 p = positionAt(i);
         glm::vec3 along = positionAt(std::min(i + 1, n - 1)) - positionAt(i > 0 ? i - 1 : 0);
-        glm::vec3 s = glm::cross(along, view_.position - p);
+        // The ribbon lies flat on the ground (trails are the stripes mowers leave), so its side is
+        // across the path on the ground plane and never twists with the view.
+        glm::vec3 s{along.z, 0.0f, -along.x};
         float len = glm::length(s);
-        // Seen straight along the trail there is no side; keep the last one.
+        // A point where the path doubles back on itself has no side; keep the last one.
         if (len > 1e-6f)
             side = s / len;
         else if (i == 0)
@@ -295,6 +323,14 @@ void ScenePass::EmitBatches(DrawList& out) {
         last->indexCount += rec.count;
     };
     for (std::uint32_t i : order_) addMesh(out.opaque, opaqueMeshes_[i]);
+    // Decals lie flat on the ground and rarely overlap, so they need no depth order: sorted like
+    // opaque props, every shadow or patch of one kind is one instanced draw.
+    std::sort(decalMeshes_.begin(), decalMeshes_.end(), [](const MeshRecord& x, const MeshRecord& y) {
+        if (StateLess(x.state, y.state)) return true;
+        if (StateLess(y.state, x.state)) return false;
+        return x.mesh->id() < y.mesh->id();
+    });
+    for (MeshRecord& rec : decalMeshes_) addMesh(out.decals, rec);
     std::stable_sort(
         opaqueGeometry_.begin(), opaqueGeometry_.end(),
         [](const GeometryRecord& a, const GeometryRecord& b) { return StateLess(a.state, b.state); });

@@ -11,7 +11,12 @@ MOWER_REGISTER(Light)
 void Light::Reflect(TypeBuilder<Light>& t) {
     t.Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
-        .Field("ambientColor", &Light::ambientColor);
+        .Field("ambientColor", &Light::ambientColor)
+        .Field("skyTop", &Light::skyTop)
+        .Field("skyHorizon", &Light::skyHorizon)
+        .Field("fogColor", &Light::fogColor)
+        .Field("fogStart", &Light::fogStart)
+        .Field("fogEnd", &Light::fogEnd);
 }
 
 glm::vec3 Light::direction() const {
