@@ -15,6 +15,7 @@
 #include "engine/core/input/input_feed.h"
 #include "field/RegionGenerator.h"
 #include "match/ContentPool.h"
+#include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
@@ -200,6 +201,9 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     const float fov0 = cam->fieldOfView;
     const float speed0 = Stick()->moveSpeed;
     const float width0 = p->_trail->startWidth;
+    // Only the grass scores here: the bots are taken off the field, so none wanders into the row.
+    for (auto& bot : main->Enemy)
+        if (Enemy* e = bot.Get()) e->gameObject()->SetActive(false);
     Touch(true);
     InputFeed::Steer({1, 0});
 
