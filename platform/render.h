@@ -258,6 +258,12 @@ public:
     float characterSize = 1.0f;
     Color color;
     Alignment alignment = Alignment::Center;
+    // A rim round the glyphs (off while its alpha is 0), outlineWidth as a share of the line height.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.06f;
+    // The least height a line keeps on screen, in pixels of a 1920-pixel-high screen (scaled to
+    // the real one), so a label far from the camera stays readable; 0 lets it shrink freely.
+    float minScreenHeight = 0.0f;
     static void Reflect(TypeBuilder<TextMesh>& t);
 
     // The rotation that shows the text to `camera` the right way up.

@@ -109,6 +109,10 @@ public:
     bool upperCase = false;
     bool bold = false;
     float lineSpacing = 1.0f;
+    // A dark rim round every glyph so coloured text reads on any panel: drawn in outlineColor
+    // (off while its alpha is 0), outlineWidth canvas units out, under the glyphs themselves.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 2.0f;
     static void Reflect(TypeBuilder<Text>& t);
     Text() { raycastTarget = false; }
 };

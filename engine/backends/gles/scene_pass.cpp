@@ -74,6 +74,7 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     view_.up = rotation * glm::vec3(0, 1, 0);
     const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
     view_.pixelsPerUnitAtOne = float(height) * 0.5f / std::tan(fov * 0.5f);
+    screenHeight_ = height;
 
     out.eye = view_.position;
     if (Light* light = Light::main()) {
@@ -247,12 +248,17 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     const glm::vec3 centre = r.transform().position();
     const float depth = DepthOf(centre);
     const glm::vec3 scale = glm::abs(r.transform().lossyScale());
-    const float worldLine = r.characterSize * scale.y;
+    float worldLine = r.characterSize * scale.y;
     if (depth <= 1e-3f || !(worldLine > 0) || !(scale.x > 0)) return;
 
     // Rasterize near the size the text has on screen, in steps so a moving camera does not fill
     // the atlas with every size in between.
-    const float screenLine = worldLine * view_.pixelsPerUnitAtOne / depth;
+    float screenLine = worldLine * view_.pixelsPerUnitAtOne / depth;
+    const float least = r.minScreenHeight * float(screenHeight_) / 1920.0f;
+    if (least > 0 && screenLine < least) {
+        worldLine *= least / screenLine;
+        screenLine = least;
+    }
     const float lineToEm = 100.0f / text_.LineHeight(FontRole::Ui, 100.0f);
     const float em = std::clamp(std::ceil(screenLine * lineToEm / 8.0f) * 8.0f, 16.0f, 128.0f);
 
@@ -278,11 +284,27 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     state.blend = true;
     const std::uint32_t color = PackColor(r.color);
     const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
-    for (const GlyphQuad& q : layout.quads) {
-        auto at = [&](float x, float y) { return centre + right * x + down * y; };
-        Quad(out, at(q.x0, q.y1), at(q.x0, q.y0), at(q.x1, q.y0), at(q.x1, q.y1), {q.u0, q.v0, q.u1, q.v1},
-             color);
+    auto glyphs = [&](glm::vec3 origin, std::uint32_t c) {
+        for (const GlyphQuad& q : layout.quads) {
+            auto at = [&](float x, float y) { return origin + right * x + down * y; };
+            Quad(out, at(q.x0, q.y1), at(q.x0, q.y0), at(q.x1, q.y0), at(q.x1, q.y1),
+                 {q.u0, q.v0, q.u1, q.v1}, c);
+        }
+    };
+    if (r.outlineColor.a > 0 && r.outlineWidth > 0) {
+        // A rim so a coloured label reads over grass, mud and night alike: the glyphs again in the
+        // outline colour at eight offsets, drawn first.
+        Color rim = r.outlineColor;
+        rim.a *= r.color.a;
+        const std::uint32_t rimColor = PackColor(rim);
+        const float w = r.outlineWidth * worldLine;
+        const glm::vec3 side = facing * glm::vec3(w, 0, 0), up = facing * glm::vec3(0, w, 0);
+        const float d = 0.7071f;
+        const glm::vec3 offsets[8] = {
+            side, -side, up, -up, (side + up) * d, (side - up) * d, (up - side) * d, -(side + up) * d};
+        for (const glm::vec3& o : offsets) glyphs(centre + o, rimColor);
     }
+    glyphs(centre, color);
     AddGeometry(state, firstIndex, depth, true);
 }
 

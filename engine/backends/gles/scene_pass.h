@@ -69,6 +69,7 @@ private:
     ImageLibrary& images_;
     TextCache& text_;
     View view_;
+    int screenHeight_ = 0;
     std::vector<MeshRecord> opaqueMeshes_, decalMeshes_, transparentMeshes_;
     std::vector<GeometryRecord> opaqueGeometry_, transparentGeometry_;
     std::vector<std::uint32_t> scratch_;  // indices of per-frame geometry in building order

@@ -14,7 +14,10 @@ void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
     t.Field("text", &TextMesh::text)
         .Field("characterSize", &TextMesh::characterSize)
         .Field("color", &TextMesh::color)
-        .Field("alignment", &TextMesh::alignment, {"Left", "Center", "Right"});
+        .Field("alignment", &TextMesh::alignment, {"Left", "Center", "Right"})
+        .Field("outlineColor", &TextMesh::outlineColor)
+        .Field("outlineWidth", &TextMesh::outlineWidth)
+        .Field("minScreenHeight", &TextMesh::minScreenHeight);
 }
 
 glm::quat TextMesh::FacingRotation(const Camera& camera) const {

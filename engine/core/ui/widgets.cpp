@@ -61,7 +61,9 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 Canvas* Graphic::canvas() const {
     Canvas* found = nullptr;
@@ -83,12 +85,14 @@ void Text::Reflect(TypeBuilder<Text>& t) {
     t.Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment,
-               {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
-                "LowerCenter", "LowerRight"})
+               {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                "LowerLeft", "LowerCenter", "LowerRight"})
         .Field("wrap", &Text::wrap)
         .Field("upperCase", &Text::upperCase)
         .Field("bold", &Text::bold)
-        .Field("lineSpacing", &Text::lineSpacing);
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth);
 }
 
 void Selectable::Reflect(TypeBuilder<Selectable>& t) {
@@ -103,10 +107,14 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
-void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick); }
+void Button::Reflect(TypeBuilder<Button>& t) {
+    t.Field("onClick", &Button::onClick);
+}
 
 void Toggle::Reflect(TypeBuilder<Toggle>& t) {
-    t.Field("isOn", &Toggle::isOn).Field("graphic", &Toggle::graphic).Field("onValueChanged", &Toggle::onValueChanged);
+    t.Field("isOn", &Toggle::isOn)
+        .Field("graphic", &Toggle::graphic)
+        .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 void Toggle::SetIsOn(bool on, bool notify) {
