@@ -181,7 +181,13 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
         {"key", "key back"},        {"events", "events"},
     };
     auto usage = kUsage.find(cmd);
-    if (usage == kUsage.end()) return Fail(line, "unknown command \"" + cmd + "\"");
+    if (usage == kUsage.end()) {
+        // Commands of later layers (ads, reminders, links, ...) check their own arguments.
+        const RunnerCommand* hook = FindRunnerCommand(cmd);
+        if (!hook) return Fail(line, "unknown command \"" + cmd + "\"");
+        std::string error = (*hook)(std::vector<std::string>(args.begin() + 1, args.end()), out_);
+        return error.empty() ? true : Fail(line, error);
+    }
     bool shapeOk = (cmd == "touch" && args.size() == 2 && (args[1] == "down" || args[1] == "up")) ||
                    (cmd == "steer" && args.size() == 3) || (cmd == "click" && args.size() == 2) ||
                    (cmd == "key" && args.size() == 2 && args[1] == "back") || (cmd == "events" && args.size() == 1);

@@ -6,11 +6,13 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
@@ -43,6 +45,7 @@ std::string DataDir(const Options& options) {
 void ShutDownServices() {
     World::Get().Reset();
     Http::Install(nullptr);
+    Notifications::Install(nullptr);
     Audio::Install(nullptr);
     Prefs::Install(nullptr);
 }
@@ -52,6 +55,8 @@ void SetUpHeadless(const Options& options) {
     Application::Install(std::make_unique<HeadlessDevice>());
     Audio::Install(MakeNullAudio());
     Http::Install(MakeOfflineHttp());
+    // Headless runs record reminders; the runner's `notifications` lists them.
+    Notifications::Install(std::make_unique<RecordingNotifications>());
     if (!options.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(options.dataDir, ec);

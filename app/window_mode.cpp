@@ -10,11 +10,14 @@
 #include "app/options.h"
 #include "app/setup.h"
 #if MOWER_DESKTOP
+#include "engine/backends/notify/desktop_notifications.h"
 #include "engine/backends/sdl/sdl_app.h"
 #endif
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
+#include "platform/notifications.h"
+#include "platform/time.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -50,6 +53,8 @@ int RunWindow(const Options& options) {
 
     Audio::Install(MakeOpenALAudio());
     Http::Install(MakeCurlHttp());
+    // A screenshot replays virtual time: it must not show or drop the player's real reminders.
+    if (options.screenshot.empty()) Notifications::Install(MakeDesktopNotifications(WallClock::UnixSeconds()));
 
     // Screenshots replay the same match for the same --seed; play draws a new one each time.
     Random::Seed(options.screenshot.empty()

@@ -20,7 +20,7 @@
 
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
-#include "field/mesh_builder_baseline.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 
 namespace {
 

@@ -90,13 +90,17 @@ bool ReadColor(const json& v, Color& c) {
     return true;
 }
 
-bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const std::vector<std::string>* enumNames,
-               void* addr, const json& v, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
+bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
+               const std::vector<std::string>* enumNames, void* addr, const json& v, BuildContext& ctx,
+               GameObject* contextRoot, const std::string& where) {
     switch (kind) {
         case FieldKind::Bool:
-            if (v.is_boolean()) *static_cast<bool*>(addr) = v.get<bool>();
-            else if (v.is_number()) *static_cast<bool*>(addr) = v.get<double>() != 0;
-            else return false;
+            if (v.is_boolean())
+                *static_cast<bool*>(addr) = v.get<bool>();
+            else if (v.is_number())
+                *static_cast<bool*>(addr) = v.get<double>() != 0;
+            else
+                return false;
             return true;
         case FieldKind::Int:
             if (!v.is_number()) return false;
@@ -114,9 +118,12 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             if (!v.is_string()) return false;
             *static_cast<std::string*>(addr) = v.get<std::string>();
             return true;
-        case FieldKind::Vec2: return ReadVec(v, &static_cast<glm::vec2*>(addr)->x, 2);
-        case FieldKind::Vec3: return ReadVec(v, &static_cast<glm::vec3*>(addr)->x, 3);
-        case FieldKind::Color: return ReadColor(v, *static_cast<Color*>(addr));
+        case FieldKind::Vec2:
+            return ReadVec(v, &static_cast<glm::vec2*>(addr)->x, 2);
+        case FieldKind::Vec3:
+            return ReadVec(v, &static_cast<glm::vec3*>(addr)->x, 3);
+        case FieldKind::Color:
+            return ReadColor(v, *static_cast<Color*>(addr));
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef: {
             if (v.is_null()) return true;
@@ -137,17 +144,22 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
                 std::string call = b.is_object() ? b.value("call", std::string()) : std::string();
                 auto dot = call.find('.');
                 if (dot == std::string::npos || !b.contains("target") || !b["target"].is_string()) {
-                    Problem(ctx, where, "a handler is {\"target\": \"@path\", \"call\": \"Type.Method\"}: " + b.dump());
+                    Problem(ctx, where,
+                            "a handler is {\"target\": \"@path\", \"call\": \"Type.Method\"}: " + b.dump());
                     continue;
                 }
                 EventBinding binding;
                 binding.type = call.substr(0, dot);
                 binding.method = call.substr(dot + 1);
                 if (auto a = b.find("arg"); a != b.end()) {
-                    if (a->is_boolean()) binding.arg = EventArg::Bool(a->get<bool>());
-                    else if (a->is_number_integer()) binding.arg = EventArg::Int(a->get<int>());
-                    else if (a->is_number()) binding.arg = EventArg::Float(a->get<float>());
-                    else if (a->is_string()) binding.arg = EventArg::String(a->get<std::string>());
+                    if (a->is_boolean())
+                        binding.arg = EventArg::Bool(a->get<bool>());
+                    else if (a->is_number_integer())
+                        binding.arg = EventArg::Int(a->get<int>());
+                    else if (a->is_number())
+                        binding.arg = EventArg::Float(a->get<float>());
+                    else if (a->is_string())
+                        binding.arg = EventArg::String(a->get<std::string>());
                 }
                 const TypeInfo* type = FindType(binding.type);
                 const MethodDesc* m = type ? type->FindMethod(binding.method) : nullptr;
@@ -165,8 +177,8 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             for (std::size_t i = 0; i < ev.bindings.size(); ++i) {
                 const std::string& target = targets[i];
                 if (target.size() > 1 && target[0] == '@')
-                    ctx.refs.push_back(
-                        {FieldKind::ObjectRef, nullptr, &ev.bindings[i].target, target.substr(1), contextRoot, where});
+                    ctx.refs.push_back({FieldKind::ObjectRef, nullptr, &ev.bindings[i].target,
+                                        target.substr(1), contextRoot, where});
                 else if (target == "@" && contextRoot)
                     ev.bindings[i].target = Ref<GameObject>(contextRoot);
             }
@@ -207,7 +219,8 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             for (std::size_t i = 0; i < v.size(); ++i) {
                 if (!ReadValue(list->element, list->refType, nullptr, nullptr, list->at(addr, i), v[i], ctx,
                                contextRoot, where + "[" + std::to_string(i) + "]")) {
-                    Problem(ctx, where + "[" + std::to_string(i) + "]", "value of the wrong type: " + v[i].dump());
+                    Problem(ctx, where + "[" + std::to_string(i) + "]",
+                            "value of the wrong type: " + v[i].dump());
                     ok = false;
                 }
             }
@@ -239,7 +252,8 @@ void ApplyTransform(GameObject* go, const json& node, BuildContext& ctx, const s
     }
 }
 
-void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
+void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* contextRoot,
+                 const std::string& where) {
     const TypeInfo& type = c->typeInfo();
     for (auto it = comp.begin(); it != comp.end(); ++it) {
         // The class name is "class" or "type"; with "class" given, "type" is a field like any other.
@@ -366,8 +380,7 @@ GameObject* FindInRoots(const std::vector<GameObject*>& roots, std::string_view 
 void ResolveRefs(BuildContext& ctx) {
     for (PendingRef& r : ctx.refs) {
         GameObject* target = nullptr;
-        if (r.contextRoot)
-            target = r.path.empty() ? r.contextRoot : r.contextRoot->Find(r.path);
+        if (r.contextRoot) target = r.path.empty() ? r.contextRoot : r.contextRoot->Find(r.path);
         if (!target) target = FindInRoots(ctx.sceneRoots, r.path);
         if (!target) target = FindInRoots(World::Get().Roots(), r.path);
         if (!target) {
@@ -385,7 +398,8 @@ void ResolveRefs(BuildContext& ctx) {
                 break;
             }
         if (!c) {
-            Problem(ctx, r.where, "@" + r.path + " has no " + (r.refType ? r.refType()->name() : "component"));
+            Problem(ctx, r.where,
+                    "@" + r.path + " has no " + (r.refType ? r.refType()->name() : "component"));
             continue;
         }
         // Every Ref<T> has the same layout; the declared type was checked above.
@@ -423,7 +437,8 @@ bool ParseJsonText(std::string_view text, json& out, std::string* error) {
     }
 }
 
-std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text, std::string* error) {
+std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
+                                                  std::string* error) {
     auto t = std::make_shared<TemplateData>();
     t->name = name;
     if (!ParseJsonText(text, t->root, error)) return nullptr;
@@ -503,86 +518,6 @@ GameObject* Instantiate(const TemplateRef& tmpl, const glm::vec3& position, cons
     ResolveRefs(ctx);
     World::Get().ActivateNewTree(root);
     return root;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Formatting
-
-std::string FormatFloat(double value) {
-    if (std::isnan(value)) return "nan";
-    char buf[64];
-    float f = static_cast<float>(value);
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return "?";
-    std::string s(buf, p);
-    if (s == "-0") s = "0";
-    return s;
-}
-
-std::string FormatValue(FieldKind kind, TypeGetter refType, const void* addr,
-                        const std::vector<std::string>* enumNames) {
-    switch (kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(addr) ? "true" : "false";
-        case FieldKind::Int: return std::to_string(*static_cast<const int*>(addr));
-        case FieldKind::Float: return FormatFloat(*static_cast<const float*>(addr));
-        case FieldKind::Double: {
-            char buf[64];
-            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *static_cast<const double*>(addr));
-            return ec == std::errc() ? std::string(buf, p) : "?";
-        }
-        case FieldKind::String: return *static_cast<const std::string*>(addr);
-        case FieldKind::Vec2: {
-            auto v = *static_cast<const glm::vec2*>(addr);
-            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ")";
-        }
-        case FieldKind::Vec3: {
-            auto v = *static_cast<const glm::vec3*>(addr);
-            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
-        }
-        case FieldKind::Color: {
-            auto c = *static_cast<const Color*>(addr);
-            return "(" + FormatFloat(c.r) + ", " + FormatFloat(c.g) + ", " + FormatFloat(c.b) + ", " +
-                   FormatFloat(c.a) + ")";
-        }
-        case FieldKind::ObjectRef: {
-            GameObject* go = static_cast<const Ref<GameObject>*>(addr)->Get();
-            return go ? go->Path() : "none";
-        }
-        case FieldKind::ComponentRef: {
-            Component* c = static_cast<const Ref<Component>*>(addr)->Get();
-            (void)refType;
-            return c ? c->gameObject()->Path() : "none";
-        }
-        case FieldKind::Template: {
-            auto& t = *static_cast<const TemplateRef*>(addr);
-            return t.data ? t.name : "none";
-        }
-        case FieldKind::Material: {
-            auto& m = *static_cast<const Material*>(addr);
-            return m ? m.name : "none";
-        }
-        case FieldKind::Enum: {
-            int v = *static_cast<const int*>(addr);
-            if (enumNames && v >= 0 && static_cast<std::size_t>(v) < enumNames->size()) return (*enumNames)[v];
-            return std::to_string(v);
-        }
-        case FieldKind::Event: return std::to_string(static_cast<const UiEvent*>(addr)->ListenerCount()) + " handlers";
-        case FieldKind::List: return "[list]";
-    }
-    return "?";
-}
-
-std::string FormatField(const FieldDesc& field, Component* owner) {
-    void* addr = field.address(owner);
-    if (field.kind != FieldKind::List)
-        return FormatValue(field.kind, field.refType, addr, &field.enumNames);
-    std::string out = "[";
-    std::size_t n = field.list->size(addr);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i) out += ", ";
-        out += FormatValue(field.list->element, field.list->refType, field.list->at(addr, i));
-    }
-    return out + "]";
 }
 
 }  // namespace mower

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/value_format.h"
 #include "platform/reflect.h"
 
 namespace mower {
@@ -30,11 +31,5 @@ void InstantiateScene(const SceneData& data, int sceneHandle);
 // Parses a template from JSON text (name used in messages).
 std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
                                                   std::string* error);
-
-// Reads and writes reflected fields.
-std::string FormatField(const FieldDesc& field, Component* owner);
-std::string FormatValue(FieldKind kind, TypeGetter refType, const void* address,
-                        const std::vector<std::string>* enumNames = nullptr);
-std::string FormatFloat(double value);
 
 }  // namespace mower

@@ -1,5 +1,5 @@
 // The plain grass mesh builder: every call makes its node grid, squares and triangle records anew.
-#include "field/mesh_builder_baseline.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 
 #include <utility>
 
