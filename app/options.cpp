@@ -24,6 +24,7 @@ const char* UsageText() {
            "  --hard             with --simulate: the hard bot difficulty\n"
            "  --headless         no window; needs --script or --simulate\n"
            "  --script FILE|-    with --headless: the scenario file, - for standard input\n"
+           "  --online           with --headless: make real HTTP requests (local test servers)\n"
            "  --help, -h         this text\n";
 }
 
@@ -44,6 +45,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.fullscreen = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--hard") {
             o.hard = true;
         } else if (a == "--help" || a == "-h") {
@@ -117,6 +120,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.headless && o.script.empty() && o.simulate == 0) {
         error = "--headless needs --script FILE|-";
+        return std::nullopt;
+    }
+    if (o.online && !o.headless) {
+        error = "--online is for headless runs (the window is always online)";
         return std::nullopt;
     }
     if (!o.script.empty() && !o.headless) {
