@@ -96,6 +96,21 @@ public:
     // A live handler is registered for `reason`.
     static bool HasRewardHandler(ModeAds reason);
 
+    // What the controller takes from the build configuration and the profile, which sit above
+    // the services: the profile's side hands them in at start-up (progression/AdsLink.cpp), so
+    // this folder never includes progression/.
+    struct ConfigIds {
+        std::string networkBGameId;    // General's network-B game id
+        std::string rewardedTag;       // General.RewardedTag, network B's rewarded placement
+        std::string networkARewarded;  // General.Rewarded, network A's rewarded-video unit
+        std::string zentrixId;         // the Android record's cross-promotion id
+    };
+    struct Links {
+        std::function<ConfigIds()> readConfig;  // at creation
+        std::function<void()> countAppStart;    // at the first frame (counterSession + 1)
+    };
+    static void Link(Links links);
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
