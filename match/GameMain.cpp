@@ -17,6 +17,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/QuestManager.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
 #include "services/AnalHelper.h"
@@ -183,7 +184,7 @@ void GameMain::FixedUpdate() {
         return;
     }
     if (secondsPart == 0 && !upNewbieQuest) {
-        // QuestManager.addToQuest(10, 1) once the quest manager exists.
+        if (QuestManager* quests = QuestManager::Instance.Get()) quests->addToQuest(10, 1);
         upNewbieQuest = true;
     }
 }
@@ -211,8 +212,11 @@ void GameMain::AddKill() {
 }
 
 void GameMain::CheckQuest() {
-    // QuestManager.addToQuest(7, 1), (8, 1) and (9, 1) once the quest manager exists, each
-    // skipped from the point where it is missing.
+    for (int quest : {7, 8, 9}) {
+        QuestManager* quests = QuestManager::Instance.Get();
+        if (!quests) return;
+        quests->addToQuest(quest, 1);
+    }
 }
 
 void GameMain::PlaySound(int numbTrack) {
