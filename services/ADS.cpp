@@ -14,6 +14,7 @@
 #include "platform/scene.h"
 #include "services/AnalHelper.h"
 #include "services/BuildSettings.h"
+#include "services/ZentrixAdsIcon.h"
 
 namespace mower {
 
@@ -117,8 +118,8 @@ void ADS::Start() {
     if (Instance.Get() != this) return;
     InitAds();
     InitNetworkARewarded();
-    // Cross-promotion start: ZentrixAdsIcon.LoadAd(ZentrixId, this) goes here once the
-    // cross-promotion client exists; its loading routine runs on this object.
+    // The promotion icon's offer loads once per run; its routines live on this long-lived object.
+    ZentrixAdsIcon::LoadAd(ZentrixId, this);
     if (TheLinks().countAppStart)
         TheLinks().countAppStart();
     else
