@@ -8,7 +8,8 @@
 //    not-rewarded outcome when the video was skipped or closed early;
 //  - makes every scene change after the splash (Show), handing the name to
 //    DontDestroy.LoadScene, which puts up the loading screen;
-//  - counts the app start (Var::counterSession) at its first frame.
+//  - starts the cross-promotion offer and counts the app start (Var::counterSession) at its
+//    first frame.
 //
 // Reward handlers: the screens that ask for videos live in other folders and in scenes that
 // come and go, so they register a handler per reason (SetRewardHandler) at Awake or Start and
