@@ -261,6 +261,8 @@ TEST_F(AdsTest, NoVideoAnywhereShowsTheMessageAndGrantsNothing) {
     Wait(3);
     EXPECT_FALSE(bar->isShowing);
     EXPECT_EQ(bar->transform().localPosition, bar->startPos);
+    Probe()->Ask();
+    EXPECT_TRUE(bar->isShowing) << "once the first has gone, the next message shows";
     EXPECT_EQ(RewardProbe::rewarded + RewardProbe::notRewarded, 0);
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Screen");
 }
