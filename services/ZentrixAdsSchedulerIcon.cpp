@@ -22,9 +22,28 @@ void ZentrixAdsSchedulerIcon::Reflect(TypeBuilder<ZentrixAdsSchedulerIcon>& t) {
     t.Method("onClose", &ZentrixAdsSchedulerIcon::onClose);
 }
 
+namespace {
+
+// "FrontUI/StartScreen" as a root path, or below an object named "FrontUI" anywhere (the menu's
+// canvas may hold the front layer as a child).
+GameObject* FindStartScreen() {
+    if (GameObject* screen = FindByPath("FrontUI/StartScreen")) return screen;
+    std::vector<GameObject*> open = SceneManager::RootObjects();
+    while (!open.empty()) {
+        GameObject* go = open.back();
+        open.pop_back();
+        if (go->name() == "FrontUI")
+            if (GameObject* screen = go->Find("StartScreen")) return screen;
+        open.insert(open.end(), go->children().begin(), go->children().end());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void ZentrixAdsSchedulerIcon::Start() {
     GameObject* go = gameObject();
-    if (GameObject* screen = FindByPath("FrontUI/StartScreen")) go->SetParent(screen, false);
+    if (GameObject* screen = FindStartScreen()) go->SetParent(screen, false);
     // Off the visible area until the picture is there.
     if (auto* rt = go->GetComponent<RectTransform>()) rt->SetAnchoredPosition({500.0f, -500.0f});
     if (Image* image = go->GetComponent<Image>()) image->sprite = ZentrixAdIcon::sprite();
