@@ -16,7 +16,7 @@
 namespace mower::test {
 namespace {
 
-const std::string kMenu = "FrontUI/StartScreen";
+const std::string kMenu = "MenuUI/FrontUI/StartScreen";
 const std::string kButtons = "GameOverUI/GameOver/Buttons";
 
 // The value of the first output line that starts with `query`.
@@ -287,20 +287,20 @@ TEST(MenuLoop, RankUpThenTheReachedQuestInTheNextMenu) {
         kMenu + "/btnSkins/imgNew GameObject.active\n" + kPlayAMatch +
         "prefs get Progress_1\nprefs get hasNewCar\nclick " + kButtons + "/btnTakeX2\nwait 1.5\nclick " +
         kButtons +
-        "/btnContinue\nwait 1\nscene\nget Var.activeRank\nget FrontUI/RankUp GameObject.active\n"
+        "/btnContinue\nwait 1\nscene\nget Var.activeRank\nget MenuUI/FrontUI/RankUp GameObject.active\n"
         "prefs get Quest_1\nget " +
         kMenu +
         "/btnSkins/imgNew GameObject.active\nwait 3\nkey back\nwait 3\n"
-        "get QuestManager.OpenMover\nprefs get Quest_1\nget FrontUI/QuestUp GameObject.active\n");
+        "get QuestManager.OpenMover\nprefs get Quest_1\nget MenuUI/FrontUI/QuestUp GameObject.active\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               kMenu +
                   "/btnSkins/imgNew GameObject.active = false\n"
                   "prefs Progress_1 = 101\nprefs hasNewCar = 1\nscene = StartScreen\nVar.activeRank = 1\n"
-                  "FrontUI/RankUp GameObject.active = true\nprefs Quest_1 = none\n" +
+                  "MenuUI/FrontUI/RankUp GameObject.active = true\nprefs Quest_1 = none\n" +
                   kMenu +
                   "/btnSkins/imgNew GameObject.active = true\n"
-                  "QuestManager.OpenMover = 1\nprefs Quest_1 = 1\nFrontUI/QuestUp GameObject.active = "
+                  "QuestManager.OpenMover = 1\nprefs Quest_1 = 1\nMenuUI/FrontUI/QuestUp GameObject.active = "
                   "true\n");
 }
 
@@ -311,27 +311,27 @@ TEST(MenuLoop, MenuFillAndTheLevelUpVideo) {
     auto fresh = Game(
         "prefs set actModel int 2\nprefs set actSkin int 3\nprefs set Progress_10 int 2\nprefs set sounds "
         "int 0\n"
-        "scene StartScreen\nget FrontUI/CommonMain AudioSource.mute\n"
+        "scene StartScreen\nget MenuUI/FrontUI/CommonMain AudioSource.mute\n"
         "get Preview/Car_2 GameObject.active\nget Preview/Car_0 GameObject.active\n"
         "get Preview/Car_2/Model/Body MeshRenderer.materials\nget " +
         kMenu +
         "/btnPlayLevelUp GameObject.active\n"
         "get " +
         kMenu + "/NewbieQuest/txtNewbieQuest Text.text\nget DontDestroy/Music AudioSource.isPlaying\nclick " +
-        kMenu + "/NewbieQuest\nwait 1.5\nget FrontUI/NewbieQuest/panel/txtProgress Text.text\nclick " +
+        kMenu + "/NewbieQuest\nwait 1.5\nget MenuUI/FrontUI/NewbieQuest/panel/txtProgress Text.text\nclick " +
         kMenu + "/btnPlay\nkey back\nwait 4\nclick " + kMenu + "/btnOptions\n");
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(
         fresh.out,
-        "FrontUI/CommonMain AudioSource.mute = true\n"  // the preview's engine follows "sounds"
+        "MenuUI/FrontUI/CommonMain AudioSource.mute = true\n"  // the preview's engine follows "sounds"
         "Preview/Car_2 GameObject.active = true\nPreview/Car_0 GameObject.active = false\n"
         "Preview/Car_2/Model/Body MeshRenderer.materials = [skin_2_3]\n" +
             kMenu + "/btnPlayLevelUp GameObject.active = false\n" + kMenu +
             "/NewbieQuest/txtNewbieQuest Text.text = 2/6\nDontDestroy/Music AudioSource.isPlaying = true\n"
-            "FrontUI/NewbieQuest/panel/txtProgress Text.text = 2/6\n"
+            "MenuUI/FrontUI/NewbieQuest/panel/txtProgress Text.text = 2/6\n"
             // the open dialog covers the menu; the back key closes it and the menu answers again
             "click " +
-            kMenu + "/btnPlay: covered by FrontUI/NewbieQuest\n");
+            kMenu + "/btnPlay: covered by MenuUI/FrontUI/NewbieQuest\n");
 
     // The newbie quest reaching its target: its completed dialog hides the menu's entry.
     auto reached = Game(
@@ -454,30 +454,30 @@ TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
 TEST(MenuLoop, PanelSwitchAndTheShopTrip) {
     auto run = Game("prefs set counterGame int 1\nscene StartScreen\nclick " + kMenu + "/btnOptions\nclick " +
                     kMenu +
-                    "/btnOptions\nget FrontUI/StartScreen RectTransform.sizeDelta\n"
-                    "frames 1\nget FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
-                    "get FrontUI/StartScreen GameObject.active\n"
-                    "get FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                    "get FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
-                    "click FrontUI/OptionScreen/btnBack\nwait 1\n"
-                    "get FrontUI/StartScreen GameObject.active\n"
-                    "get FrontUI/StartScreen RectTransform.sizeDelta\n"
-                    "get FrontUI/OptionScreen RectTransform.sizeDelta\n"
+                    "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+                    "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
+                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
+                    "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
+                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
                     "click " +
                     kMenu +
                     "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
-                    "click FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
+                    "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "FrontUI/StartScreen RectTransform.sizeDelta = (50, 0)\n"
-              "FrontUI/StartScreen RectTransform.sizeDelta = (100, 0)\n"
-              "FrontUI/StartScreen GameObject.active = false\n"
-              "FrontUI/OptionScreen RectTransform.sizeDelta = (0, 0)\n"
-              "FrontUI/StartScreen RectTransform.sizeDelta = (300, 0)\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (50, 0)\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (100, 0)\n"
+              "MenuUI/FrontUI/StartScreen GameObject.active = false\n"
+              "MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta = (0, 0)\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (300, 0)\n"
               "CommonMain.actCouroutine = 0\n"
-              "FrontUI/StartScreen GameObject.active = true\n"
-              "FrontUI/StartScreen RectTransform.sizeDelta = (0, 0)\n"
-              "FrontUI/OptionScreen RectTransform.sizeDelta = (300, 0)\n"
+              "MenuUI/FrontUI/StartScreen GameObject.active = true\n"
+              "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (0, 0)\n"
+              "MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta = (300, 0)\n"
               "scene = ShopScreen\nADS.nextScene = ShopScreen\nscene = StartScreen\n");
 }
 
