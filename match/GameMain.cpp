@@ -18,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/GameOver.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
@@ -274,7 +275,7 @@ void GameMain::OnClickShop() {
 void GameMain::OnClickX2() {
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
     if (Var::counterGame % 3 != 0) {
-        // GameOver.Instance.TakePoints() once the results screen exists.
+        if (GameOver::Instance) GameOver::Instance->TakePoints();
     } else {
         if (ADS::Instance) {
             ADS::Instance->RewardNumb = ADS::ModeAds::X2;
