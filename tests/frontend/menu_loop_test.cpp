@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +191,35 @@ TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
     EXPECT_NE(missing.out.find("the player is not on the results list; placed 10"), std::string::npos)
         << missing.out;
     EXPECT_EQ(Value(missing.out, "scene"), "StartScreen");
+}
+
+// Doubled place points of 30 (first place, alone on the field): the stored points grow by 30 as
+// the count-up starts, and the player's row counts from +31 to +60, one point per 0.05 s.
+TEST(MenuLoop, DoubledPointsCountUp) {
+    std::string script =
+        "seed 3\nprefs set tutorial int 1\nprefs set counterGame int 2\nscene StartScreen\n" + kPlayAMatch +
+        "click " + kButtons + "/btnTakeX2\nwait 4.5\n";
+    const int samples = 30;
+    for (int i = 0; i < samples; ++i)
+        script += "wait 0.1\nget GameOver/LeaderBoard/List/row_0/Text/score Text.text\nprefs get RankScore\n";
+    script += "get " + kButtons + "/txtScore Text.text\n";
+    auto run = Game(script, "", PatchedMatch("count", "\"enemyCount\": 9", "\"enemyCount\": 0"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream in(run.out);
+    std::string label, stored;
+    int last = 30, between = 0;
+    for (int i = 0; i < samples; ++i) {
+        ASSERT_TRUE(std::getline(in, label) && std::getline(in, stored)) << run.out;
+        int shown = std::stoi(label.substr(label.find("= +") + 3));
+        int points = std::stoi(stored.substr(stored.find("= ") + 2));
+        EXPECT_GE(shown, last) << "the label only counts up";
+        if (shown > 30) EXPECT_EQ(points, 60) << "the bonus is stored as the count-up starts";
+        if (shown > 30 && shown < 60) ++between;
+        last = shown;
+    }
+    EXPECT_EQ(last, 60);
+    EXPECT_GE(between, 10) << "the points arrive over about 1.5 s, not at once\n" << run.out;
+    EXPECT_NE(run.out.find(kButtons + "/txtScore Text.text = Reward: +60"), std::string::npos);
 }
 
 // The doubled-points video is offered in every third match by counterGame, and what the
