@@ -36,8 +36,9 @@ const bool registered =
         }
         if (!UI::ScreenCenterOf(go, centre)) return std::string("\"" + path + "\" is not on a canvas");
         Graphic* hit = UI::HitTest(centre);
-        Selectable* taken = UI::Tap(centre);
+        // Read before the tap: a button that destroys its dialog no longer lists its components.
         Selectable* own = go->GetComponent<Selectable>();
+        Selectable* taken = UI::Tap(centre);
         if (taken && taken == own) return std::string();
         if (own && !own->IsInteractable() && hit && hit->gameObject() == go)
             out << "click " << path << ": not interactable\n";

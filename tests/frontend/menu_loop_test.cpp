@@ -452,7 +452,7 @@ TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
 // options panel's stored offset, swaps them and shrinks the options panel to 0; a second press
 // during the switch only clicks. The shop is a scene change there and back.
 TEST(MenuLoop, PanelSwitchAndTheShopTrip) {
-    auto run = Game("prefs set counterGame int 1\nscene StartScreen\nclick " + kMenu + "/btnOptions\nclick " +
+    auto run = Game("prefs set counterGame int 1\nprefs set PrivacyPolicyApplyWindow.Appear int 1\nscene StartScreen\nclick " + kMenu + "/btnOptions\nclick " +
                     kMenu +
                     "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
                     "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
