@@ -110,6 +110,10 @@ void PrivacyLocalizator::EnsureLoaded() {
 }
 
 std::string PrivacyLocalizator::GetTextValue(std::string_view key) {
+    return GetTextValueForLanguage(key, ActiveLanguage());
+}
+
+PrivacyLocalizator::Language PrivacyLocalizator::ActiveLanguage() {
     if (!LanguageDefined) {
         activeLanguage = FromDeviceLanguage(Application::systemLanguage());
         if (const char* forced = std::getenv("MOWER_CONSENT_LANGUAGE"); forced && *forced) {
@@ -123,7 +127,7 @@ std::string PrivacyLocalizator::GetTextValue(std::string_view key) {
         }
         LanguageDefined = true;
     }
-    return GetTextValueForLanguage(key, activeLanguage);
+    return activeLanguage;
 }
 
 std::string PrivacyLocalizator::GetTextValueForLanguage(std::string_view key, Language lang) {

@@ -154,24 +154,29 @@ TEST(ConsentRun, ThePolicyButtonOpensOnlyWebAddresses) {
         << bad.out;
 }
 
-// The consent texts follow the device language by their own table, apart from the game's texts.
+// The consent texts follow the device language by their own table, apart from the game's texts;
+// in a right-to-left language the check boxes move to the reading side of their labels.
 TEST(ConsentRun, TextsFollowTheDeviceLanguage) {
     struct Case {
         const char* device;
         const char* title;
+        const char* box;
     } cases[] = {
-        {"Ukrainian", "Политика конфиденциальности"},
-        {"ChineseSimplified", "隐私政策"},
-        {"Hebrew", "מדיניות פרטיות"},
-        {"Arabic", "سياسة الخصوصية"},
-        {"Icelandic", "Privacy Policy"},
-        {"German", "Datenschutzerklärung"},
+        {"Ukrainian", "Политика конфиденциальности", "(-372, 0)"},
+        {"ChineseSimplified", "隐私政策", "(-372, 0)"},
+        {"Hebrew", "מדיניות פרטיות", "(372, 0)"},
+        {"Arabic", "سياسة الخصوصية", "(372, 0)"},
+        {"Icelandic", "Privacy Policy", "(-372, 0)"},
+        {"German", "Datenschutzerklärung", "(-372, 0)"},
     };
     for (const Case& c : cases) {
         auto run = Game(std::string("language ") + c.device + "\nscene Entry\nget " + kWin +
-                        "/panel/Title Text.text\n");
+                        "/panel/Title Text.text\nget " + kWin +
+                        "/panel/PolicyToggle/box RectTransform.anchoredPosition\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, kWin + "/panel/Title Text.text = " + c.title + "\n") << c.device;
+        EXPECT_EQ(run.out, kWin + "/panel/Title Text.text = " + c.title + "\n" + kWin +
+                               "/panel/PolicyToggle/box RectTransform.anchoredPosition = " + c.box + "\n")
+            << c.device;
     }
 }
 
