@@ -1,5 +1,6 @@
 // Command-line parsing: every option is checked; an unknown one is an error (exit 2).
 #include "app/options.h"
+#include "platform/float_chars.h"
 
 #include <charconv>
 #include <cstdint>
@@ -110,7 +111,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             auto v = value(i, a);
             if (!v) return std::nullopt;
             double s = 0;
-            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+            auto [p, ec] = FloatFromChars(v->data(), v->data() + v->size(), s);
             if (ec != std::errc() || p != v->data() + v->size() || !(s >= 0 && s <= 3600)) {
                 error = "--after needs seconds between 0 and 3600, got \"" + *v + "\"";
                 return std::nullopt;

@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "platform/app.h"
 #include "platform/engine.h"
+#include "platform/float_chars.h"
 
 namespace mower {
 
@@ -101,7 +102,7 @@ bool ParseRunnerNumber(const std::string& word, double min, double max, double& 
     const char* b = word.data();
     const char* e = b + word.size();
     double v = 0;
-    auto [p, ec] = std::from_chars(b, e, v);
+    auto [p, ec] = FloatFromChars(b, e, v);
     if (ec != std::errc() || p != e || !std::isfinite(v) || v < min || v > max) return false;
     out = v;
     return true;

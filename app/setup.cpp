@@ -9,7 +9,9 @@
 #if MOWER_DESKTOP
 #include "engine/backends/curl/curl_http.h"
 #endif
+#if MOWER_HAVE_SQLITE
 #include "engine/backends/sqlite/sqlite_prefs.h"
+#endif
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
 #include "platform/app.h"
@@ -72,7 +74,12 @@ void SetUpHeadless(const Options& options) {
         std::error_code ec;
         fs::create_directories(options.dataDir, ec);
         Application::SetPersistentDataPath(options.dataDir);
+#if MOWER_HAVE_SQLITE
         Prefs::Install(MakeSqlitePrefs((fs::path(options.dataDir) / "settings.db").string()));
+#else
+        Log::Error("--data: this build has no SQLite store; settings are kept in memory for this run");
+        Prefs::Install(MakeMemoryPrefs());
+#endif
         EventJournal::SetFolder(options.dataDir);
     } else {
         Application::SetPersistentDataPath(DataDir(options));

@@ -14,8 +14,8 @@
 #include "engine/backends/openal/openal_factory.h"
 #include "engine/backends/notify/desktop_notifications.h"
 #include "engine/backends/sdl/sdl_app.h"
-#endif
 #include "engine/backends/sqlite/sqlite_prefs.h"
+#endif
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"

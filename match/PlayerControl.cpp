@@ -24,6 +24,7 @@
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "progression/Var.h"
+#include "platform/float_chars.h"
 
 namespace mower {
 
@@ -121,7 +122,7 @@ bool EffectPlaying(const std::vector<Ref<ParticleSystem>>& effects, std::size_t 
 
 std::string PlayerControl::PlusText(float value) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = FloatToChars(buf, buf + sizeof buf, value);
     std::string text(1, '+');  // appended, not "+" + ...: GCC 12 warns falsely on that form
     text += ec == std::errc() ? std::string(buf, end) : std::to_string(value);
     return text;

@@ -6,7 +6,20 @@
 // and when its object is deactivated; their locals are destroyed then.
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser toolchain's library still has the coroutine support under std::experimental; its
+// compiler finds the traits in std first, so naming them there is enough.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <functional>
 #include <type_traits>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/wall_clock.h"
 #include "engine/core/world.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -30,7 +31,6 @@ WallState& Wall() {
 }
 }  // namespace
 
-// Engine-only switch (desktop program): follow the system clock.
 void UseRealWallClock(bool real) { Wall().real = real; }
 
 WallClock::TimePoint WallClock::Now() {

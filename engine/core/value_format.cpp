@@ -8,6 +8,7 @@
 #include "platform/gameobject.h"
 #include "platform/render.h"
 #include "platform/resources.h"
+#include "platform/float_chars.h"
 
 namespace mower {
 
@@ -15,7 +16,7 @@ std::string FormatFloat(double value) {
     if (std::isnan(value)) return "nan";
     char buf[64];
     float f = static_cast<float>(value);
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [p, ec] = FloatToChars(buf, buf + sizeof buf, f);
     if (ec != std::errc()) return "?";
     std::string s(buf, p);
     if (s == "-0") s = "0";
@@ -33,7 +34,7 @@ std::string FormatValue(FieldKind kind, TypeGetter refType, const void* addr,
             return FormatFloat(*static_cast<const float*>(addr));
         case FieldKind::Double: {
             char buf[64];
-            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *static_cast<const double*>(addr));
+            auto [p, ec] = FloatToChars(buf, buf + sizeof buf, *static_cast<const double*>(addr));
             return ec == std::errc() ? std::string(buf, p) : "?";
         }
         case FieldKind::String:

@@ -2,7 +2,6 @@
 // coroutines, delayed calls and scenes. One per process; Reset() empties it between runs.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/system.h"
+#include "platform/coroutine.h"
 #include "platform/component.h"
 #include "platform/gameobject.h"
 #include "platform/scene.h"

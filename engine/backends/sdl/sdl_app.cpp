@@ -15,6 +15,7 @@
 #include "engine/backends/gles/renderer.h"
 #include "engine/backends/sdl/sdl_device.h"
 #include "engine/backends/sdl/sdl_input.h"
+#include "engine/core/wall_clock.h"
 #include "engine/core/world.h"
 #include "platform/app.h"
 #include "platform/audio.h"
@@ -25,17 +26,16 @@
 
 namespace mower {
 
-void UseRealWallClock(bool real);  // engine/core/clock.cpp
-
 namespace {
 
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
+    bool sdlStarted = false;
     ~Window() {
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        if (sdlStarted) SDL_Quit();
     }
 };
 
@@ -44,7 +44,8 @@ void UpdateScreenSize(SDL_Window* window) {
     SDL_GetWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &pw, &ph);
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 96;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) != 0 || ddpi <= 0)
+        ddpi = 96;
     float scale = w > 0 ? float(pw) / float(w) : 1.0f;
     Screen::SetSize(pw, ph, ddpi * scale);
 }
@@ -68,17 +69,46 @@ struct FrameLog {
         std::sort(c.begin(), c.end());
         const std::size_t n = d.size(), mid = n / 2, p99 = std::min(n - 1, n * 99 / 100);
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "frame stats: frames=%zu draw_calls median=%d p99=%d max=%d cpu_ms median=%.3f p99=%.3f "
-                      "max=%.3f\n",
-                      n, d[mid], d[p99], d.back(), c[mid], c[p99], c.back());
+        std::snprintf(
+            line, sizeof line,
+            "frame stats: frames=%zu draw_calls median=%d p99=%d max=%d cpu_ms median=%.3f p99=%.3f "
+            "max=%.3f\n",
+            n, d[mid], d[p99], d.back(), c[mid], c[p99], c.back());
         std::cerr << line;
     }
 };
 
 }  // namespace
 
-int RunDesktop(const DesktopOptions& options) {
+struct DesktopSession::State {
+    DesktopOptions options;
+    Window win;
+    SdlDevice* device = nullptr;
+    std::unique_ptr<IRenderer> renderer;
+    SdlInput input;
+    Uint64 last = 0;
+    double freq = 1;
+    bool shot = false;
+    long shotFrames = 0;
+    FrameLog frameLog;
+    int status = 0;
+    bool finished = false;
+    bool stopped = false;
+};
+
+DesktopSession::DesktopSession(DesktopOptions options) : s_(std::make_unique<State>()) {
+    s_->options = std::move(options);
+}
+
+DesktopSession::~DesktopSession() {
+    Stop();
+}
+
+bool DesktopSession::Start() {
+    State& s = *s_;
+    const DesktopOptions& options = s.options;
+    s.status = 1;
+    s.finished = true;
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Touches arrive as touches; the synthetic mouse events SDL adds for them are dropped below.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -86,9 +116,9 @@ int RunDesktop(const DesktopOptions& options) {
         std::cerr << "mower: no display to open a window on (" << SDL_GetError() << ").\n"
                   << "Run the game headless with: mower --headless --script FILE|-\n"
                   << "or under a virtual display: xvfb-run -a mower\n";
-        return 1;
+        return false;
     }
-    Window win;
+    s.win.sdlStarted = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -96,30 +126,30 @@ int RunDesktop(const DesktopOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    bool shot = !options.screenshotPath.empty();
-    if (shot) flags |= SDL_WINDOW_HIDDEN;
-    win.window = SDL_CreateWindow("Mower Arena", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                  options.height, flags);
-    if (!win.window) {
+    s.shot = !options.screenshotPath.empty();
+    if (s.shot) flags |= SDL_WINDOW_HIDDEN;
+    s.win.window = SDL_CreateWindow("Mower Arena", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height, flags);
+    if (!s.win.window) {
         std::cerr << "mower: could not open a window: " << SDL_GetError() << "\n";
-        return 1;
+        return false;
     }
-    win.gl = SDL_GL_CreateContext(win.window);
-    if (!win.gl) {
+    s.win.gl = SDL_GL_CreateContext(s.win.window);
+    if (!s.win.gl) {
         std::cerr << "mower: OpenGL ES 3.0 is not available: " << SDL_GetError() << "\n";
-        return 1;
+        return false;
     }
-    SDL_GL_SetSwapInterval(shot ? 0 : 1);
-    UpdateScreenSize(win.window);
+    SDL_GL_SetSwapInterval(s.shot ? 0 : 1);
+    UpdateScreenSize(s.win.window);
 
     auto device = std::make_unique<SdlDevice>();
-    SdlDevice* sdlDevice = device.get();
+    s.device = device.get();
     Application::Install(std::move(device));
     // A screenshot replays the same virtual frames every time; a real session follows the clock.
-    UseRealWallClock(!shot);
+    UseRealWallClock(!s.shot);
 
-    auto renderer = MakeGlesRenderer();
-    if (!renderer->Init()) return 1;
+    s.renderer = MakeGlesRenderer();
+    if (!s.renderer->Init()) return false;
 
     Application::RunBootSteps();
     if (!options.firstScene.empty())
@@ -128,56 +158,79 @@ int RunDesktop(const DesktopOptions& options) {
         SceneManager::LoadScene(0);
     World::Get().ApplyLoadNow();
 
-    SdlInput input;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    long shotFrames = shot ? std::max(1L, std::lround(options.screenshotAfter * 60.0)) : 0;
-    FrameLog frameLog;
-    bool running = true;
-    while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) running = false;
-            if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                              e.window.event == SDL_WINDOWEVENT_RESIZED))
-                UpdateScreenSize(win.window);
-            if (e.type == SDL_APP_WILLENTERBACKGROUND) input.Pause(true);
-            if (e.type == SDL_APP_DIDENTERFOREGROUND) input.Pause(false);
-            input.Handle(e);
-        }
-        if (sdlDevice->quitRequested()) running = false;
+    s.last = SDL_GetPerformanceCounter();
+    s.freq = double(SDL_GetPerformanceFrequency());
+    s.shotFrames = s.shot ? std::max(1L, std::lround(options.screenshotAfter * 60.0)) : 0;
+    s.status = 0;
+    s.finished = false;
+    return true;
+}
 
-        float dt;
-        if (shot) {
-            dt = 1.0f / 60.0f;
-        } else {
-            Uint64 now = SDL_GetPerformanceCounter();
-            dt = float(double(now - last) / freq);
-            last = now;
-            dt = std::clamp(dt, 0.0f, 0.1f);
-        }
-        input.BeginFrame();
-        if (options.beforeFrame) options.beforeFrame();
-        const double cpu0 = options.frameStats ? ThreadSeconds() : 0.0;
-        World::Get().Frame(dt);
-
-        int pw = 0, ph = 0;
-        SDL_GL_GetDrawableSize(win.window, &pw, &ph);
-        renderer->Render(pw, ph);
-        if (options.frameStats) {
-            frameLog.cpuMs.push_back((ThreadSeconds() - cpu0) * 1000.0);
-            frameLog.drawCalls.push_back(renderer->LastFrame().drawCalls);
-        }
-        if (shot && --shotFrames <= 0) {
-            bool ok = WriteFramebufferPng(options.screenshotPath, pw, ph);
-            std::cerr << (ok ? "mower: wrote " : "mower: could not write ") << options.screenshotPath << "\n";
-            frameLog.Print();
-            return ok ? 0 : 1;
-        }
-        SDL_GL_SwapWindow(win.window);
+bool DesktopSession::Frame() {
+    State& s = *s_;
+    if (s.finished) return false;
+    const DesktopOptions& options = s.options;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) s.finished = true;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+            UpdateScreenSize(s.win.window);
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) s.input.Pause(true);
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) s.input.Pause(false);
+        s.input.Handle(e);
     }
-    frameLog.Print();
-    return 0;
+    if (s.device->quitRequested()) s.finished = true;
+    if (s.finished) return false;
+
+    float dt;
+    if (s.shot) {
+        dt = 1.0f / 60.0f;
+    } else {
+        Uint64 now = SDL_GetPerformanceCounter();
+        dt = float(double(now - s.last) / s.freq);
+        s.last = now;
+        dt = std::clamp(dt, 0.0f, 0.1f);
+    }
+    s.input.BeginFrame();
+    if (options.beforeFrame) options.beforeFrame();
+    const double cpu0 = options.frameStats ? ThreadSeconds() : 0.0;
+    World::Get().Frame(dt);
+
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(s.win.window, &pw, &ph);
+    s.renderer->Render(pw, ph);
+    if (options.frameStats) {
+        s.frameLog.cpuMs.push_back((ThreadSeconds() - cpu0) * 1000.0);
+        s.frameLog.drawCalls.push_back(s.renderer->LastFrame().drawCalls);
+    }
+    if (s.shot && --s.shotFrames <= 0) {
+        bool ok = WriteFramebufferPng(options.screenshotPath, pw, ph);
+        std::cerr << (ok ? "mower: wrote " : "mower: could not write ") << options.screenshotPath << "\n";
+        s.status = ok ? 0 : 1;
+        s.finished = true;
+        return false;
+    }
+    SDL_GL_SwapWindow(s.win.window);
+    return true;
+}
+
+int DesktopSession::Stop() {
+    State& s = *s_;
+    if (!s.stopped) {
+        s.stopped = true;
+        s.frameLog.Print();
+        s.renderer.reset();
+    }
+    return s.status;
+}
+
+int RunDesktop(const DesktopOptions& options) {
+    DesktopSession session(options);
+    if (!session.Start()) return session.Stop();
+    while (session.Frame()) {
+    }
+    return session.Stop();
 }
 
 }  // namespace mower

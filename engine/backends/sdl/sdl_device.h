@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/locale_name.h"
 #include "platform/app.h"
 
 namespace mower {
@@ -20,9 +21,5 @@ public:
 private:
     bool quit_ = false;
 };
-
-// Maps a locale ("pt_BR", "zh-Hant-TW", "sr") to the engine's language name ("Portuguese",
-// "ChineseTraditional"); "Unknown" for anything else.
-std::string LanguageNameFromLocale(const std::string& language, const std::string& country);
 
 }  // namespace mower

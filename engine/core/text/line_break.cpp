@@ -6,7 +6,9 @@
 #include <iterator>
 #include <mutex>
 
+#if MOWER_HAVE_UNIBREAK
 #include <linebreak.h>
+#endif
 
 namespace mower {
 
@@ -236,6 +238,36 @@ bool UnitAfterNumber(std::u32string_view text, std::size_t j) {
 }
 
 }  // namespace
+
+#if !MOWER_HAVE_UNIBREAK
+// Builds without libunibreak (the browser's, whose source package could not be fetched) use a
+// reduced rule set: a mandatory break after a newline, a break opportunity after spaces and
+// hyphens and around ideographs and kana, none before closing punctuation.
+namespace {
+enum : char { LINEBREAK_MUSTBREAK = 0, LINEBREAK_ALLOWBREAK = 1, LINEBREAK_NOBREAK = 2 };
+bool IsIdeographic(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+bool ClosesAPhrase(char32_t c) {
+    return std::u32string_view(U".,;:!?)]}%\u3001\u3002\uFF0C\uFF0E\uFF09\u300D\u300F\u3011").find(c) !=
+           std::u32string_view::npos;
+}
+void init_linebreak() {}
+void set_linebreaks_utf32(const char32_t* s, std::size_t n, const char*, char* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t c = s[i], next = i + 1 < n ? s[i + 1] : 0;
+        char b = LINEBREAK_NOBREAK;
+        if (c == U'\n') b = LINEBREAK_MUSTBREAK;
+        else if (i + 1 == n) b = LINEBREAK_MUSTBREAK;
+        else if (ClosesAPhrase(next) || next == U' ') b = LINEBREAK_NOBREAK;
+        else if (c == U' ' || c == U'-' || IsIdeographic(c) || IsIdeographic(next)) b = LINEBREAK_ALLOWBREAK;
+        out[i] = b;
+    }
+}
+using utf32_t = char32_t;
+}  // namespace
+#endif
 
 void FindLineBreaks(std::u32string_view text, std::string_view language, std::vector<LineBreak>& out) {
     static std::once_flag once;
