@@ -33,13 +33,24 @@ int main() {
     return StartWebLoop() ? 0 : 1;
 }
 
-// The page's (and the browser test's) window into the game: the scenario runner's `get`, e.g.
-// "GameMain.state" or "Player/Mower Transform.position". Returns the runner's answer or its error.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* mower_web_get(const char* what) {
+// The page's (and the browser test's) window into the game: the scenario runner's reading
+// commands, "get CLASS.FIELD", "get PATH COMPONENT.FIELD", "scene", "find PATH", "count PATH".
+// Returns the runner's answer, or "error: ..." (commands that change the game are refused).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mower_web_query(const char* line) {
     static std::string answer;
+    std::string text = line ? line : "";
+    std::string cmd = text.substr(0, text.find(' '));
+    if (cmd != "get" && cmd != "scene" && cmd != "find" && cmd != "count") {
+        answer = "error: only get, scene, find and count are answered here";
+        return answer.c_str();
+    }
+    if (cmd == "scene" && text != "scene") {
+        answer = "error: loading a scene is not answered here";
+        return answer.c_str();
+    }
     std::ostringstream out, err;
     mower::ScenarioRunner runner(out, err);
-    runner.RunLine(std::string("get ") + (what ? what : ""), 1);
+    runner.RunLine(text, 1);
     answer = out.str().empty() ? "error: " + err.str() : out.str();
     while (!answer.empty() && answer.back() == '\n') answer.pop_back();
     return answer.c_str();
