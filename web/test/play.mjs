@@ -50,7 +50,7 @@ async function until(page, what, test, seconds) {
   for (;;) {
     const v = await page.evaluate(test).catch(() => null);
     if (v) return v;
-    if (Date.now() > end) fail("timed out waiting for " + what);
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
     await sleep(100);
   }
 }
@@ -75,18 +75,88 @@ async function main() {
     page.on("pageerror", (e) => logs.push("page error: " + e.message));
     const t0 = Date.now();
     await page.goto(url);
-    const menu = "MenuUI/FrontUI/StartScreen";
-    await until(page, "the menu", () => window.mower && window.Module && Module.calledRun &&
-                /StartScreen|Menu/.test(window.mower.query("scene")), 60).catch(async (e) => {
+    const scene = () => page.evaluate(() => window.mower.query("scene").replace("scene = ", ""));
+    await until(page, "the game", () => window.mower && window.Module && Module.calledRun &&
+                /Entry|StartScreen/.test(window.mower.query("scene")), 60).catch(async (e) => {
       console.error(logs.join("\n"));
-      console.error("scene:", await page.evaluate(() => window.mower.query("scene")).catch(() => "?"));
       await page.screenshot({ path: shotPath.replace(/\.png$/, "-failed.png") });
       throw e;
     });
-    await until(page, "the play button", (m) => !/error|none/.test(window.mower.query("find " + m + "/btnPlay")), 30, menu);
+    // A new player is asked for consent first: tick the policy box, accept.
+    if ((await scene()) === "Entry") {
+      await sleep(1500);
+      await page.touchscreen.tap(52, 397);
+      await sleep(500);
+      await page.touchscreen.tap(195, 527);
+    }
+    await until(page, "the menu", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(async (e) => {
+      console.error("scene:", await scene());
+      await page.screenshot({ path: shotPath.replace(/\.png$/, "-failed.png") });
+      throw e;
+    });
     figures.startupSeconds = (Date.now() - t0) / 1000;
-    console.log("web test: menu after", figures.startupSeconds, "s;", await page.evaluate(() => window.mower.query("scene")));
+    await sleep(1500);
     await page.screenshot({ path: shotPath.replace(/\.png$/, "-menu.png") });
+
+    // Play: the match scene loads, the countdown runs out, then steer with touch drags.
+    await page.touchscreen.tap(195, 666);
+    await until(page, "the match", () => /GameScreen/.test(window.mower.query("scene")), 30);
+    // The match waits for a first tap ("tap to start"), then counts down.
+    // The tutorial panel takes the tap once it is up; the countdown then runs about 3 s.
+    let started = false;
+    for (let i = 0; i < 5 && !started; ++i) {
+      await sleep(1000);
+      await page.touchscreen.tap(195, 632);
+      started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 5)
+        .then(() => true, () => false);
+    }
+    if (!started) {
+      await page.screenshot({ path: shotPath.replace(/\.png$/, "-failed.png") });
+      fail("the match did not start after tapping");
+    }
+    const players = (await page.evaluate(() => window.mower.query("find Player"))).split("\n").filter(Boolean);
+    if (!players.length || /error/.test(players[0])) fail("no object tagged Player in the match: " + players);
+    const where = () => page.evaluate((p) => window.mower.get(p + " Transform.position"), players[0]);
+    const start = vec(await where());
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent", { type,
+      touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+    for (let leg = 0; leg < 3; ++leg) {
+      const cx = 195, cy = 560;
+      await touch("touchStart", cx, cy);
+      for (let i = 1; i <= 40; ++i) {
+        const a = (leg * 2 + i / 20) * Math.PI;
+        await touch("touchMove", cx + 60 * Math.cos(a), cy + 60 * Math.sin(a));
+        await sleep(50);
+      }
+      await touch("touchEnd", 0, 0);
+    }
+    const end = vec(await where());
+    const moved = Math.hypot(end[0] - start[0], end[2] - start[2]);
+    const score = Number(parse(await page.evaluate(() => window.mower.get("PlayerControl._score"))));
+    const running = await page.evaluate(() => window.mower.get("GameMain.gameOverDO"));
+    console.log(`web test: mower moved ${moved.toFixed(2)} m, score ${score}, ${running}`);
+    if (!/= false/.test(running)) fail("the match is not running after the drags: " + running);
+    if (!(moved > 1)) fail(`the mower did not move (${start} -> ${end})`);
+    if (!(score > 0)) fail("nothing was cut (score " + score + ")");
+    figures.fps = Number((await page.evaluate(() => new Promise((ok) => {
+      let n = 0; const t = performance.now();
+      const step = () => (++n, performance.now() - t < 2000 ? requestAnimationFrame(step) : ok(n * 1000 / (performance.now() - t)));
+      requestAnimationFrame(step);
+    }))).toFixed(1));
+    await page.screenshot({ path: shotPath });
+
+    // A value written to the store is there after a reload.
+    const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mower:")).length);
+    if (!(stored > 0)) fail("nothing was written to the store");
+    await page.reload();
+    await until(page, "the game after the reload", () => window.mower && window.Module && Module.calledRun &&
+                /StartScreen|Splash/.test(window.mower.query("scene")), 60);
+    // Consent was given before the reload: the game goes to the menu, not to the consent screen.
+    await until(page, "the menu after the reload", () => /StartScreen/.test(window.mower.query("scene")), 30);
+    const after = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mower:")).length);
+    if (after < stored) fail(`the store lost values over the reload (${stored} -> ${after})`);
+    figures.storedValues = stored;
   } finally {
     await browser.close();
     server.close();
