@@ -17,7 +17,7 @@ namespace {
                 return ADS::ConfigIds{android->General.NetworkBGameId, android->General.RewardedTag,
                                       android->General.Rewarded, android->Android.ZentrixId};
             },
-        .countAppStart = [] { Var::counterSession = Var::counterSession + 1; },
+        .countAppStart = [] { ++Var::counterSession; },  // saturates: the stored count may be anything
     });
     return true;
 }();
