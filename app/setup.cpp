@@ -17,6 +17,9 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
+#if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#endif
 
 namespace mower {
 
