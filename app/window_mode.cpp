@@ -57,6 +57,7 @@ int RunWindow(const Options& options) {
     desktop.firstScene = options.scene;
     desktop.screenshotPath = options.screenshot;
     desktop.screenshotAfter = options.after;
+    desktop.frameStats = options.frameStats;
     std::unique_ptr<Autopilot> pilot;
     std::string pilotScene;
     if (options.autopilot) {

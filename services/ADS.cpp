@@ -114,7 +114,7 @@ void ADS::Start() {
     InitNetworkARewarded();
     // The promotion icon's offer loads once per run; its routines live on this long-lived object.
     ZentrixAdsIcon::LoadAd(ZentrixId, this);
-    Var::counterSession = Var::counterSession + 1;
+    ++Var::counterSession;  // saturates: the stored count may be anything
 }
 
 void ADS::OnDestroy() {
