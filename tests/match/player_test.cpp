@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/run_mower.h"
-#include "core/engine_fixture.h"
 #include "engine/core/input/input_feed.h"
 #include "field/RegionGenerator.h"
 #include "match/ContentPool.h"
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
+#include "match/match_fixture.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/tween.h"
@@ -26,35 +26,17 @@
 namespace mower {
 namespace {
 
-class PlayerTest : public test::EngineTest {
+class PlayerTest : public test::MatchTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Audio::Install(MakeNullAudio());
-        Prefs::Install(MakeMemoryPrefs());
-        Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
-        Resources::ClearCache();
+        MatchTest::SetUp();
         Random::Seed(7);
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-        Prefs::Install(nullptr);
-        Audio::Install(nullptr);
     }
 
-    // The profile as stored, then the match scene; `running` clears the start flag as the
-    // countdown would.
     PlayerControl* StartMatch(bool running = true) {
         Prefs::SetInt("tutorial", 1);  // the first-match overlay would hold the finger
-        Var::Load();
-        LoadNow("GameScreen");
-        PlayerControl* p = PlayerControl::Instance.Get();
-        if (p && running) GameMain::Instance->gameOverDO = false;
-        return p;
+        LoadMatch(running);
+        return PlayerControl::Instance.Get();
     }
     static void Touch(bool down) {
         if (down)
