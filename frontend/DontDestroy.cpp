@@ -126,8 +126,7 @@ void DontDestroy::LoadScene(const std::string& nextScene) {
 }
 
 // The long-lived objects exist before the first scene, at a real start and in the runner alike.
-// The ads controller, which hands every later scene change to LoadScene, is still to come; until
-// it exists nothing calls LoadScene but tests, and the app start is not yet counted.
+// The ads controller, which hands every later scene change to LoadScene, follows at step 45.
 [[maybe_unused]] static const bool gBootStep = Application::RegisterBootStep(40, "long-lived objects", [] {
     if (DontDestroy::Instance) return;
     TemplateRef t = Resources::LoadTemplate(DontDestroy::kTemplate);

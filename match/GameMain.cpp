@@ -18,7 +18,9 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/QuestManager.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
@@ -198,13 +200,14 @@ void GameMain::FixedUpdate() {
         return;
     }
     if (secondsPart == 0 && !upNewbieQuest) {
-        // QuestManager.addToQuest(10, 1) once the quest manager exists.
+        if (QuestManager* quests = QuestManager::Instance.Get()) quests->addToQuest(10, 1);
         upNewbieQuest = true;
     }
 }
 
 void GameMain::LateUpdate() {
-    if (Input::GetBackKeyDown()) OnClickBack();
+    // A playing video owns the screen and its back key, as the networks' full-screen views do.
+    if (Input::GetBackKeyDown() && !(ADS::Instance && ADS::Instance->videoPlaying())) OnClickBack();
 }
 
 void GameMain::gameOver() {
@@ -225,8 +228,11 @@ void GameMain::AddKill() {
 }
 
 void GameMain::CheckQuest() {
-    // QuestManager.addToQuest(7, 1), (8, 1) and (9, 1) once the quest manager exists, each
-    // skipped from the point where it is missing.
+    for (int quest : {7, 8, 9}) {
+        QuestManager* quests = QuestManager::Instance.Get();
+        if (!quests) return;
+        quests->addToQuest(quest, 1);
+    }
 }
 
 void GameMain::PlaySound(int numbTrack) {
@@ -247,15 +253,14 @@ void GameMain::PlaySound(int numbTrack) {
 }
 
 void GameMain::OnClickBack() {
-    // ADS.Instance.Show("StartScreen") once the ads controller exists; until then there is no
-    // scene change to go through.
+    if (ADS::Instance) ADS::Instance->Show("StartScreen");
 }
 
 void GameMain::OnClickShop() {
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, "");
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, std::to_string(Var::counterGame.get()));
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
-    // ADS.Instance.Show("ShopScreen") once the ads controller exists.
+    if (ADS::Instance) ADS::Instance->Show("ShopScreen");
 }
 
 void GameMain::OnClickX2() {
@@ -263,8 +268,10 @@ void GameMain::OnClickX2() {
     if (Var::counterGame % 3 != 0) {
         // GameOver.Instance.TakePoints() once the results screen exists.
     } else {
-        // ADS.Instance.RewardNumb = ADS.ModeAds.X2; ADS.Instance.ShowVideoAds() once the ads
-        // controller exists.
+        if (ADS::Instance) {
+            ADS::Instance->RewardNumb = ADS::ModeAds::X2;
+            ADS::Instance->ShowVideoAds();
+        }
     }
 }
 

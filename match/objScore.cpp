@@ -7,6 +7,7 @@
 #include "match/PlayerControl.h"
 #include "platform/gameobject.h"
 #include "platform/tween.h"
+#include "progression/QuestManager.h"
 
 namespace mower {
 
@@ -31,7 +32,7 @@ void objScore::PlaySound(int track) {
 }
 
 void objScore::CountFlattened() {
-    // QuestManager.Instance.addToQuest(11, 1) once the quest manager exists.
+    if (QuestManager* quests = QuestManager::Instance.Get()) quests->addToQuest(11, 1);
 }
 
 PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {

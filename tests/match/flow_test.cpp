@@ -236,10 +236,10 @@ TEST(MatchFlow, FirstMatchTutorialWaitsForATapAndIsShownOnce) {
                            "scene GameScreen\nget StartUI/Tutorial GameObject.active\nwait 12\n"
                            "get GameMain.gameOverDO\nkey back\nframes 2\nscene\n");
     ASSERT_EQ(second.status, 0) << second.err;
-    // Leaving goes through the ads controller's scene change; without one the back key does nothing.
+    // The back key leaves the running match for the main menu behind the loading screen.
     EXPECT_EQ(
         second.out,
-        "StartUI/Tutorial GameObject.active = false\nGameMain.gameOverDO = false\nscene = GameScreen\n");
+        "StartUI/Tutorial GameObject.active = false\nGameMain.gameOverDO = false\nscene = StartScreen\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -88,6 +88,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field(MOWER_MEMBER(wrap))
         .Field(MOWER_MEMBER(upperCase))
         .Field(MOWER_MEMBER(bold))
+        .Field(MOWER_MEMBER(language))
         .Field(MOWER_MEMBER(lineSpacing));
 }
 
