@@ -8,7 +8,6 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
-#include "services/ADS.h"
 
 namespace mower {
 
@@ -30,12 +29,11 @@ void Window::Open() {
 }
 
 void Window::WatchAD() {
-    ADS* ads = ADS::Instance.Get();
-    if (!ads) {
+    if (!showVideo) {
         Log::Error("Window.WatchAD: no ads controller");
         return;
     }
-    ads->ShowVideoAds();
+    showVideo();
 }
 
 void Window::Close() {
@@ -63,7 +61,7 @@ void Window::SlideOut() {
 
 void Window::LateUpdate() {
     // While a video plays the back key belongs to the video (it skips it), not to the dialog under it.
-    if (ADS::Instance && ADS::Instance->videoPlaying()) return;
+    if (videoPlaying && videoPlaying()) return;
     if (!closing_ && Input::GetBackKeyDown()) Close();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/ADS.h"
 #include "field/match_link.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
@@ -20,7 +21,6 @@
 #include "platform/time.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
-#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {

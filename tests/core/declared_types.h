@@ -19,17 +19,20 @@ struct DeclaredType {
     bool operator<(const DeclaredType& o) const { return name < o.name; }
 };
 
-// The classes declared with MOWER_COMPONENT under the engine, the platform headers and the game
-// folders (tests and benchmarks declare their own types and are left out).
+// The classes declared with MOWER_COMPONENT in the source tree's code folders (tests and
+// benchmarks declare their own types and are left out).
 inline std::set<DeclaredType> DeclaredComponentTypes(const std::filesystem::path& sourceDir) {
-    static const char* const kFolders[] = {"platform", "engine",       "match",    "field", "progression",
-                                           "frontend", "localization", "services", "sdk",   "app"};
+    // Every top-level folder of code: a game folder added later is checked without an edit here.
+    static const std::set<std::string> kNotCode = {"tests", "bench", "tools", "build", "resources", "docs"};
     static const std::regex kDeclaration(R"(^\s*MOWER_COMPONENT\(\s*([A-Za-z_]\w*)\s*,)");
     std::set<DeclaredType> out;
-    for (const char* folder : kFolders) {
-        std::error_code ec;
-        const auto root = sourceDir / folder;
-        if (!std::filesystem::exists(root, ec)) continue;
+    std::error_code ec;
+    for (const auto& top : std::filesystem::directory_iterator(sourceDir, ec)) {
+        const std::string folder = top.path().filename().string();
+        if (!top.is_directory() || folder.empty() || folder[0] == '.' || kNotCode.count(folder) ||
+            folder.rfind("build", 0) == 0)
+            continue;
+        const auto root = top.path();
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec)) {
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;

@@ -1,11 +1,12 @@
 // The advertising controller: rewarded videos over networks A and B, the reward routing, the
 // funnel reports, the scene changes after the splash and the app-start count.
-#include "services/ADS.h"
+#include "ads/ADS.h"
 
 #include <array>
 
 #include "frontend/DontDestroy.h"
 #include "frontend/Snackbox.h"
+#include "frontend/Window.h"
 #include "localization/Localizator.h"
 #include "platform/app.h"
 #include "platform/log.h"
@@ -92,6 +93,13 @@ void ADS::Awake() {
         return;
     }
     DontDestroyOnLoad(gameObject());
+    Window::showVideo = [] {
+        if (ADS* ads = Instance.Get()) ads->ShowVideoAds();
+    };
+    Window::videoPlaying = [] {
+        const ADS* ads = Instance.Get();
+        return ads && ads->videoPlaying();
+    };
 
     // Only the Android record is read, as on the phones the ids were made for.
     std::shared_ptr<const AndroidProjectConfig> android = AndroidProjectConfig::Load();
@@ -119,6 +127,8 @@ void ADS::Start() {
 
 void ADS::OnDestroy() {
     if (Instance.Get() != this) return;
+    Window::showVideo = nullptr;
+    Window::videoPlaying = nullptr;
     if (IRewardedVideoA* a = AdNetworks::A()) {
         a->onAdLoaded = nullptr;
         a->onAdFailedToLoad = nullptr;
