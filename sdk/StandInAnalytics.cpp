@@ -12,17 +12,7 @@ namespace {
 class StandInEvents final : public IEventAnalytics {
 public:
     void LogEvent(std::string_view name) override { AnalyticsA::LogEvent(name); }
-    DependencyStatus CheckDependencies() override {
-        switch (AnalyticsA::CheckDependencies()) {
-            case AnalyticsA::DependencyStatus::Available:
-                return DependencyStatus::Available;
-            case AnalyticsA::DependencyStatus::UnavailableDisabled:
-                return DependencyStatus::UnavailableDisabled;
-            case AnalyticsA::DependencyStatus::UnavailableOther:
-                return DependencyStatus::UnavailableOther;
-        }
-        return DependencyStatus::UnavailableOther;
-    }
+    DependencyStatus CheckDependencies() override { return AnalyticsA::CheckDependencies(); }
 };
 
 // Service B keeps its one instance itself (tests start and stop it directly); this forwards.

@@ -4,12 +4,16 @@
 // an object file loses its types silently).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "platform/reflect.h"
 
 namespace mower::test {
 
@@ -45,6 +49,16 @@ inline std::set<DeclaredType> DeclaredComponentTypes(const std::filesystem::path
         }
     }
     return out;
+}
+
+// Fails for each declared type this program does not register.
+inline void ExpectEveryDeclaredTypeRegistered(const std::filesystem::path& sourceDir) {
+    const auto declared = DeclaredComponentTypes(sourceDir);
+    // The scan itself must find the game: a moved folder would otherwise pass with nothing checked.
+    ASSERT_GT(declared.size(), 50u);
+    for (const DeclaredType& t : declared)
+        EXPECT_NE(FindType(t.name), nullptr) << t.name << " (" << t.file << ") is not registered: "
+                                             << "MOWER_REGISTER missing, or its object file not linked";
 }
 
 }  // namespace mower::test
