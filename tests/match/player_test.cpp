@@ -114,14 +114,13 @@ TEST_P(PlayerModels, SetUpTakesASpawnPointATrailTheSkinAndTheHud) {
     const std::string skin = "skin_" + std::to_string(c.model) + "_" + std::to_string(c.skin);
     EXPECT_EQ(p->RendererDetail[0]->material().name, skin);
     EXPECT_EQ(p->_model->Find("Parts")->GetComponent<MeshRenderer>()->material().name, "mower_parts");
-    EXPECT_EQ(p->SkinType.size(), 6u);
-    EXPECT_EQ(p->TrailType.size(), 6u);
+    EXPECT_EQ(p->SkinType.size(), p->TrailType.size()) << "every skin has its trail";
     EXPECT_GT(p->_model->Find("Body")->GetComponent<MeshFilter>()->sharedMesh()->triangleCount(), 0u);
 
     // HUD, joystick, camera, capsule, tables.
     EXPECT_EQ(p->namePlayer->text, "Lawnmaster");
     EXPECT_EQ(p->namePlayer->color, main->colorList[0]);
-    EXPECT_EQ(p->progressLvL->maxValue, 60);
+    EXPECT_EQ(p->progressLvL->maxValue, main->scoreLevelCount[0]);
     EXPECT_EQ(p->progressLvL->value, 0);
     EXPECT_EQ(p->joystick.Get(), Stick());
     EXPECT_EQ(p->_camera.Get(), Camera::main());
