@@ -34,8 +34,10 @@ struct Timer {
     std::function<void()> call;
 };
 std::vector<Timer>& Timers() {
-    static std::vector<Timer> timers;
-    return timers;
+    // Never destroyed: the installed networks cancel their timers from their destructors, which
+    // run at exit after this list would otherwise be gone.
+    static auto* timers = new std::vector<Timer>;
+    return *timers;
 }
 Ref<AdNetworkPump>& ThePump() {
     static Ref<AdNetworkPump> pump;
