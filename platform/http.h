@@ -54,7 +54,8 @@ public:
     virtual std::size_t Pending() const = 0;
 };
 
-// Decodes a PNG or JPEG from memory with the game's limits (size checked before decoding).
+// Decodes a PNG from memory with the game's limits (size checked before decoding); anything else,
+// JPEG included, is refused unread.
 // Returns false with `error` set ("not an image: ...", "image too large: ...") when the bytes are
 // not a picture we accept; `out` is left alone then.
 bool DecodeImage(const std::string& bytes, int maxSide, HttpImage& out, std::string& error);

@@ -4,6 +4,8 @@
 // yields the default, as if the key were absent. Keys are case-sensitive UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,11 @@ public:
     virtual void DeleteAll() = 0;
     // Pushes anything still buffered to durable storage; a no-op for write-through stores.
     virtual void Save() = 0;
+    // Called by the engine once a frame: a store whose file fell behind (a failed write) retries
+    // here on its own timer of real time. Costs nothing while the file is up to date.
+    virtual void Tick() {}
+    // How many changes the durable copy is behind on (0 for stores without one).
+    virtual std::size_t Unsaved() const { return 0; }
 };
 
 // Backends. The in-memory store is what tests and the headless runner use without --data.
@@ -54,6 +61,15 @@ public:
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
     static void Save() { Store().Save(); }
+
+    // The player is told once per run that progress cannot be saved: the first report logs a
+    // line and calls the handler (the game shows its notice there); later reports only count.
+    // Stores call ReportCannotSave when a change could not reach the disk.
+    static void ReportCannotSave();
+    static bool CannotSave();
+    static void SetCannotSaveHandler(std::function<void()> handler);
+    // Forgets an earlier report (tests; a new profile).
+    static void ResetCannotSave();
 };
 
 }  // namespace mower

@@ -80,6 +80,16 @@ TEST(Simulate, AnotherSeedPlaysAnotherMatch) {
     EXPECT_NE(Lines(eight.out).at(0), Lines(one.out).at(0)) << "the seed reaches the match";
 }
 
+// The soak splits a run over processes: a run from match 1 numbers its lines from 2 and plays
+// match 2's seed (the engine state an earlier match leaves behind, such as reused object slots,
+// can steer it apart from the long run's match 2).
+TEST(Simulate, ARunFromALaterMatchNumbersItsLinesFromThere) {
+    auto second = RunMower("--simulate 1 --first 1 --seed 7", "", "MOWER_SIM_RSS=1");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(Lines(second.out).at(0).rfind("match 2: end=", 0), 0u) << second.out;
+    EXPECT_NE(second.err.find("rss match=2 kb="), std::string::npos) << second.err;
+}
+
 struct PlaceCase {
     const char* name;
     std::vector<std::pair<std::string, float>> board;  // in the order the mowers joined

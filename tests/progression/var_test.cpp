@@ -3,6 +3,8 @@
 // second process reading what the first wrote.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 
 #include "app/run_mower.h"
@@ -86,6 +88,28 @@ TEST_F(VarTest, EveryPersistedPropertyWritesItsKeyOnAssignment) {
     EXPECT_EQ(Prefs::GetString("playerName"), "PLAYER_1");
     Var::Load();
     EXPECT_EQ(Var::playerName.get(), "PLAYER_1");
+}
+
+// A stored count at the end of the int range (a damaged or edited store) stays there.
+TEST_F(VarTest, CountingSaturatesAtTheEndsOfTheIntRange) {
+    Prefs::SetInt("counterGame", INT_MAX);
+    Prefs::SetInt("activeRank", INT_MIN);
+    Var::Load();
+    ++Var::counterGame;
+    Var::counterSession = INT_MAX - 1;
+    Var::counterSession += 5;
+    --Var::activeRank;
+    Var::actSkin = INT_MIN;
+    Var::actSkin -= INT_MAX;
+    EXPECT_EQ(Prefs::GetInt("counterGame"), INT_MAX);
+    EXPECT_EQ(Prefs::GetInt("counterSession"), INT_MAX);
+    EXPECT_EQ(Prefs::GetInt("activeRank"), INT_MIN);
+    EXPECT_EQ(Prefs::GetInt("actSkin"), INT_MIN);
+    Var::actSkin -= INT_MIN;  // subtracting the most negative value goes up, and stops at INT_MAX
+    EXPECT_EQ(Var::actSkin.get(), 0);
+    Var::actSkin = 1;
+    Var::actSkin -= INT_MIN;
+    EXPECT_EQ(Var::actSkin.get(), INT_MAX);
 }
 
 TEST_F(VarTest, ChoosingAModelLoadsItsPlayerTemplateAtOnce) {
