@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "services/ADS.h"
 
 namespace mower {
 
@@ -29,11 +30,12 @@ void Window::Open() {
 }
 
 void Window::WatchAD() {
-    if (!showVideo) {
+    ADS* ads = ADS::Instance.Get();
+    if (!ads) {
         Log::Error("Window.WatchAD: no ads controller");
         return;
     }
-    showVideo();
+    ads->ShowVideoAds();
 }
 
 void Window::Close() {
@@ -61,7 +63,7 @@ void Window::SlideOut() {
 
 void Window::LateUpdate() {
     // While a video plays the back key belongs to the video (it skips it), not to the dialog under it.
-    if (videoPlaying && videoPlaying()) return;
+    if (ADS::Instance && ADS::Instance->videoPlaying()) return;
     if (!closing_ && Input::GetBackKeyDown()) Close();
 }
 

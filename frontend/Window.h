@@ -31,11 +31,6 @@ public:
 
     static void Reflect(TypeBuilder<Window>& t);
 
-    // The ads controller sits above the dialogs and hands them these while it lives: start a
-    // rewarded video, and whether one is playing (the back key then belongs to the video).
-    static inline void (*showVideo)() = nullptr;
-    static inline bool (*videoPlaying)() = nullptr;
-
     // Operations a dialog may replace, in this order.
     virtual void Open();
     virtual void WatchAD();
