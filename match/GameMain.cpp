@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "services/ADS.h"
 #include "field/match_link.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/Enemy.h"
+#include "match/GameOver.h"
 #include "match/LeaderBoard.h"
 #include "platform/gameobject.h"
 #include "platform/input.h"
@@ -19,9 +19,9 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
-#include "progression/GameOver.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
