@@ -1,5 +1,5 @@
 // The results screen: ranking, place points, quests, analytics, the doubled-points offer.
-#include "progression/GameOver.h"
+#include "match/GameOver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Menu panels, the trip to the shop and back, the preview mower and the click.
-#include "frontend/CommonMain.h"
+#include "menus/CommonMain.h"
 
 #include <string>
 

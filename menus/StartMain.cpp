@@ -1,14 +1,14 @@
 // The main menu's panel: filling it, its buttons, the difficulty switch and the seasonal check.
-#include "frontend/StartMain.h"
+#include "menus/StartMain.h"
 
 #include <chrono>
 #include <ctime>
 
-#include "frontend/CommonMain.h"
 #include "frontend/DontDestroy.h"
 #include "frontend/SceneChange.h"
 #include "frontend/Window.h"
 #include "localization/Localizator.h"
+#include "menus/CommonMain.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"

@@ -1,7 +1,7 @@
 // The rating dialog.
-#include "frontend/RateDial.h"
+#include "menus/RateDial.h"
 
-#include "frontend/CommonMain.h"
+#include "menus/CommonMain.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

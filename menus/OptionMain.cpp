@@ -1,8 +1,8 @@
 // The options panel.
-#include "frontend/OptionMain.h"
+#include "menus/OptionMain.h"
 
-#include "frontend/CommonMain.h"
 #include "frontend/DontDestroy.h"
+#include "menus/CommonMain.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
