@@ -8,7 +8,7 @@ namespace mower {
 
 const char* UsageText() {
     return "usage: mower [--data DIR] [--fullscreen] [--scene NAME] [--autopilot]\n"
-           "       mower --headless --script FILE|- [--data DIR]\n"
+           "       mower --headless --script FILE|- [--data DIR] [--online]\n"
            "       mower --simulate N [--seed S] [--first K] [--hard] [--data DIR]\n"
            "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--autopilot] [--data DIR]\n";
 }
@@ -30,6 +30,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.fullscreen = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--hard") {
             o.hard = true;
         } else if (a == "--help" || a == "-h") {
@@ -75,6 +77,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.headless && o.script.empty() && o.simulate == 0) {
         error = "--headless needs --script FILE|-";
+        return std::nullopt;
+    }
+    if (o.online && !o.headless) {
+        error = "--online is for headless runs (the window is always online)";
         return std::nullopt;
     }
     if (!o.script.empty() && !o.headless) {

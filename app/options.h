@@ -20,6 +20,7 @@ struct Options {
     std::string scene;           // --scene NAME
     bool fullscreen = false;
     bool autopilot = false;      // --autopilot: the simulator's player drives the match (demos, screenshots)
+    bool online = false;         // --online: headless runs make real HTTP requests (local test servers)
     bool help = false;
 };
 

@@ -2,6 +2,7 @@
 // field formatting (shortest round-trip numbers, (x, y, z) vectors, paths for references).
 #include "app/scenario_runner.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -126,22 +127,35 @@ const RunnerCommand* FindRunnerCommand(const std::string& name) {
     return it == Hooks().end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::vector<std::string> words;
+bool ReadWords(const std::string& line, std::vector<std::string>& words, std::size_t* code,
+               std::string* error) {
+    words.clear();
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i >= line.size()) break;
+        if (i >= line.size() || line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
-            ++i;
+            const std::size_t open = i++;
             while (i < line.size() && line[i] != '"') word += line[i++];
+            if (i >= line.size()) {
+                if (error) *error = "unclosed quote at column " + std::to_string(open + 1);
+                return false;
+            }
             ++i;
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            while (i < line.size() && line[i] != '#' && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
         }
         words.push_back(word);
     }
+    if (code) *code = std::min(i, line.size());
+    return true;
+}
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    if (!ReadWords(line, words, nullptr, nullptr)) words.clear();
     return words;
 }
 
@@ -172,9 +186,12 @@ void ScenarioRunner::Frames(long n) {
 }
 
 bool ScenarioRunner::RunLine(const std::string& raw, int line) {
-    std::string text = raw;
-    if (auto hash = text.find('#'); hash != std::string::npos) text = text.substr(0, hash);
-    auto args = SplitWords(text);
+    // Quotes first: a '#' inside a quoted word is part of it, elsewhere it starts a comment.
+    std::vector<std::string> args;
+    std::size_t code = 0;
+    std::string unreadable;
+    if (!ReadWords(raw, args, &code, &unreadable)) return Fail(line, "cannot read the line: " + unreadable);
+    const std::string text = raw.substr(0, code);
     if (args.empty()) return true;
     const std::string& cmd = args[0];
 

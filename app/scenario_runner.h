@@ -41,7 +41,12 @@ private:
     long long frameBudget_ = -1;
 };
 
-// Splits a line into words; a word may be quoted with double quotes.
+// Splits a script line into words. A word may be quoted with double quotes; outside quotes a '#'
+// starts a comment that runs to the end of the line. False, with `error` set, for a quote that is
+// never closed. `code` gets the length of the line before its comment.
+bool ReadWords(const std::string& line, std::vector<std::string>& words, std::size_t* code,
+               std::string* error);
+// The same, giving no words for a line that cannot be read.
 std::vector<std::string> SplitWords(const std::string& line);
 
 }  // namespace mower

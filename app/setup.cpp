@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
 #include "platform/app.h"
@@ -54,7 +55,14 @@ void SetUpHeadless(const Options& options) {
     Resources::SetRoot(FindResourcesDir());
     Application::Install(std::make_unique<HeadlessDevice>());
     Audio::Install(MakeNullAudio());
+    // Offline unless asked: scripted runs must not depend on the network, except the ones that
+    // talk to a server of their own on this machine.
+#if MOWER_DESKTOP
+    Http::Install(options.online ? MakeCurlHttp() : MakeOfflineHttp());
+#else
+    if (options.online) Log::Error("--online: this build has no HTTP client; running offline");
     Http::Install(MakeOfflineHttp());
+#endif
     // Headless runs record reminders; the runner's `notifications` lists them.
     Notifications::Install(std::make_unique<RecordingNotifications>());
     if (!options.dataDir.empty()) {

@@ -187,9 +187,9 @@ MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, std::
         if (frameSeconds && startFrame >= 0)
             frameSeconds->push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         ++frames;
-        GameMain* main = GameMain::Instance.Get();
-        if (startFrame < 0 && main && !main->gameOverDO) startFrame = frames;
-        if (startFrame >= 0 && (!main || main->gameOverDO)) break;
+        const bool running = GameMain::MatchRunning();
+        if (startFrame < 0 && running) startFrame = frames;
+        if (startFrame >= 0 && !running) break;
         if (SceneManager::ActiveSceneName() != kMatchScene) {
             Log::Error("simulator: the match scene was left before the match ended");
             capped = true;

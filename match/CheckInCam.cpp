@@ -9,7 +9,7 @@ namespace mower {
 MOWER_REGISTER(CheckInCam)
 
 void CheckInCam::Reflect(TypeBuilder<CheckInCam>& t) {
-    t.Field("enemy", &CheckInCam::enemy);
+    t.Field(MOWER_MEMBER(enemy));
 }
 
 void CheckInCam::Start() {

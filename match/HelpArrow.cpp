@@ -15,23 +15,23 @@ namespace mower {
 MOWER_REGISTER(HelpArrow)
 
 void HelpArrow::Reflect(TypeBuilder<HelpArrow>& t) {
-    t.Field("target", &HelpArrow::target)
-        .Field("imgArrow", &HelpArrow::imgArrow)
-        .Field("imgSkull", &HelpArrow::imgSkull)
-        .Field("player", &HelpArrow::player)
-        .Field("_transform", &HelpArrow::_transform)
-        .Field("arrowParentRect", &HelpArrow::arrowParentRect)
-        .Field("centr", &HelpArrow::centr)
-        .Field("_camera", &HelpArrow::_camera)
-        .Field("targetScript", &HelpArrow::targetScript)
-        .Field("playerScript", &HelpArrow::playerScript)
-        .Field("screenWidth", &HelpArrow::screenWidth)
-        .Field("screenHeight", &HelpArrow::screenHeight)
-        .Field("coeff", &HelpArrow::coeff)
-        .Field("offset", &HelpArrow::offset)
-        .Field("forScreen", &HelpArrow::forScreen)
-        .Field("newEulerAngles", &HelpArrow::newEulerAngles)
-        .Field("arrowClampPos", &HelpArrow::arrowClampPos);
+    t.Field(MOWER_MEMBER(target))
+        .Field(MOWER_MEMBER(imgArrow))
+        .Field(MOWER_MEMBER(imgSkull))
+        .Field(MOWER_MEMBER(player))
+        .Field(MOWER_MEMBER(_transform))
+        .Field(MOWER_MEMBER(arrowParentRect))
+        .Field(MOWER_MEMBER(centr))
+        .Field(MOWER_MEMBER(_camera))
+        .Field(MOWER_MEMBER(targetScript))
+        .Field(MOWER_MEMBER(playerScript))
+        .Field(MOWER_MEMBER(screenWidth))
+        .Field(MOWER_MEMBER(screenHeight))
+        .Field(MOWER_MEMBER(coeff))
+        .Field(MOWER_MEMBER(offset))
+        .Field(MOWER_MEMBER(forScreen))
+        .Field(MOWER_MEMBER(newEulerAngles))
+        .Field(MOWER_MEMBER(arrowClampPos));
 }
 
 namespace {

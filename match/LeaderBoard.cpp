@@ -19,13 +19,13 @@ namespace mower {
 MOWER_REGISTER(LeaderBoard)
 
 void LeaderBoard::Reflect(TypeBuilder<LeaderBoard>& t) {
-    t.Field("_Crawn", &LeaderBoard::_Crawn)
-        .Field("trInfoLine", &LeaderBoard::trInfoLine)
-        .Field("LeaderPlace", &LeaderBoard::LeaderPlace)
-        .Field("infoLine", &LeaderBoard::infoLine)
-        .Field("posInfoline", &LeaderBoard::posInfoline)
-        .Field("CheckLeader", &LeaderBoard::CheckLeader)
-        .Field("Leader", &LeaderBoard::Leader);
+    t.Field(MOWER_MEMBER(_Crawn))
+        .Field(MOWER_MEMBER(trInfoLine))
+        .Field(MOWER_MEMBER(LeaderPlace))
+        .Field(MOWER_MEMBER(infoLine))
+        .Field(MOWER_MEMBER(posInfoline))
+        .Field(MOWER_MEMBER(CheckLeader))
+        .Field(MOWER_MEMBER(Leader));
 }
 
 namespace {
@@ -178,8 +178,7 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
 Coroutine LeaderBoard::RefreshBoard() {
     co_await WaitForSecondsRealtime{3.0f};
     for (;;) {
-        GameMain* main = GameMain::Instance.Get();
-        if (main && !main->gameOverDO) {
+        if (GameMain::MatchRunning()) {
             if (Leaderboard.size() == 1) co_return;  // the player alone: nothing to rank
             Leader = MakeBoard();
             if (Leader != CheckLeader) {

@@ -16,9 +16,7 @@ namespace mower {
 MOWER_REGISTER(StartTimer)
 
 void StartTimer::Reflect(TypeBuilder<StartTimer>& t) {
-    t.Field("txtTime", &StartTimer::txtTime)
-        .Field("trTime", &StartTimer::trTime)
-        .Method("TimerOn", &StartTimer::TimerOn);
+    t.Field(MOWER_MEMBER(txtTime)).Field(MOWER_MEMBER(trTime)).Method("TimerOn", &StartTimer::TimerOn);
 }
 
 void StartTimer::Start() {

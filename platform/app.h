@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mower {
 
@@ -29,11 +30,15 @@ public:
     std::string language = "English";
     NetworkReachability reachability = NetworkReachability::NotReachable;
     std::string lastOpenedURL;
+    std::vector<std::string> openedURLs;  // every address asked for, oldest first
     bool quitRequested = false;
 
     std::string SystemLanguage() const override { return language; }
     NetworkReachability Reachability() const override { return reachability; }
-    void OpenURL(const std::string& url) override { lastOpenedURL = url; }
+    void OpenURL(const std::string& url) override {
+        lastOpenedURL = url;
+        openedURLs.push_back(url);
+    }
     void Quit() override { quitRequested = true; }
     std::string PlatformName() const override { return "Linux"; }
 };

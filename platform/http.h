@@ -60,9 +60,8 @@ public:
 // not a picture we accept; `out` is left alone then.
 bool DecodeImage(const std::string& bytes, int maxSide, HttpImage& out, std::string& error);
 
-// Backends: libcurl multi on desktop; an offline twin for headless runs that fails every request
-// with "offline" on the next Poll().
-std::unique_ptr<IHttp> MakeCurlHttp(const HttpLimits& limits = {});
+// The offline twin for headless runs: fails every request with "offline" on the next Poll().
+// Real network backends declare their own factories beside their code.
 std::unique_ptr<IHttp> MakeOfflineHttp();
 
 // The process-wide HTTP client used by game code: the offline client until one is installed.

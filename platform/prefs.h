@@ -39,12 +39,7 @@ public:
 
 // Backends. The in-memory store is what tests and the headless runner use without --data.
 std::unique_ptr<IPrefsStore> MakeMemoryPrefs();
-// Opens (or creates) the SQLite store at `path`. A file that is not a sound store is renamed to
-// "<path>.damaged-<n>" with an error log line, after its readable values are copied into the
-// fresh store made in its place. A file that can be read but not written (read-only, locked, a
-// full disk) is used read-only: its values are there and changes wait in memory until the file
-// takes them. With no usable file at all the store starts empty and keeps trying to make one.
-std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path);
+// Stores on disk declare their own factories beside their code.
 
 // The process-wide store the game reads and writes through `Prefs`. Until a store is installed
 // (or after installing null) it is an in-memory store that lasts as long as the process.

@@ -16,6 +16,7 @@
 #include "progression/Var.h"
 #include "services/AnalHelper.h"
 #include "services/BuildSettings.h"
+#include "services/ZentrixAdsIcon.h"
 
 namespace mower {
 
@@ -111,8 +112,8 @@ void ADS::Start() {
     if (Instance.Get() != this) return;
     InitAds();
     InitNetworkARewarded();
-    // Cross-promotion start: ZentrixAdsIcon.LoadAd(ZentrixId, this) goes here once the
-    // cross-promotion client exists; its loading routine runs on this object.
+    // The promotion icon's offer loads once per run; its routines live on this long-lived object.
+    ZentrixAdsIcon::LoadAd(ZentrixId, this);
     ++Var::counterSession;  // saturates: the stored count may be anything
 }
 

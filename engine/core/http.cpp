@@ -12,6 +12,8 @@
 #include <deque>
 #include <utility>
 
+#include "engine/core/system.h"
+#include "engine/core/world.h"
 #include "platform/log.h"
 
 // Our own private copy of stb_image: static functions, so another copy elsewhere in the program
@@ -94,7 +96,18 @@ private:
     bool polling_ = false;
 };
 
+// Every frame loop (window, browser, headless runner) gets its answers polled, because the
+// world polls at the start of each frame; no loop has to remember it.
+class HttpPollSystem final : public ISystem {
+public:
+    int Order() const override { return 40; }
+    void BeginFrame() override { Http::Get().Poll(); }
+};
+
 std::unique_ptr<IHttp>& Installed() {
+    static HttpPollSystem poll;
+    static const bool added = (World::Get().AddSystem(&poll), true);
+    (void)added;
     static std::unique_ptr<IHttp> http;
     return http;
 }

@@ -30,6 +30,15 @@ TEST(Runner, WithoutDataTheStoreIsInMemory) {
     EXPECT_EQ(RunMower("--headless --script -", "prefs get a\n").out, "prefs a = none\n");
 }
 
+TEST(Runner, QuotesAreReadBeforeComments) {
+    auto run = RunMower("--headless --script -",
+                        "prefs set nick string \"a#b\"  # a comment after the value\n"
+                        "prefs set tag string plain # not part of it\n"
+                        "prefs get nick\nprefs get tag # asks for tag\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "prefs nick = a#b\nprefs tag = plain\n");
+}
+
 struct BadLine {
     const char* name;
     const char* script;
@@ -88,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
-                "unknown scene"}),
+                "unknown scene"},
+        BadLine{"unclosed_quote", "prefs set nick string \"a#b", "unclosed quote"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The edges of what is accepted still run: a leap day, the last second of a day, the bounds.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backends/curl/curl_http.h"
 #include "platform/http.h"
 #include "platform/log.h"
 

@@ -164,7 +164,9 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         int n = std::stoi(label);
         EXPECT_LE(n, 11);
         EXPECT_LE(n, prev) << "the last seconds count down";
-        if (over < 0) EXPECT_NEAR(n, remaining, 1.01);
+        if (over < 0) {
+            EXPECT_NEAR(n, remaining, 1.01);
+        }
         prev = n;
     }
     EXPECT_GE(shown, 20);
@@ -272,7 +274,9 @@ TEST(MatchFlow, LoadingPanelFillsEveryRowAndShowsThePlayersMower) {
             full += pct == 100;
         }
         if (full == 10) filled = true;
-        if (row[10] == "false") EXPECT_TRUE(filled) << "the panel slides away only once every bar is full";
+        if (row[10] == "false") {
+            EXPECT_TRUE(filled) << "the panel slides away only once every bar is full";
+        }
     }
     EXPECT_TRUE(filled);
     EXPECT_EQ(s.tail, "StartUI/LoadPlayer/row_0/name Text.text = Mowzart\n")

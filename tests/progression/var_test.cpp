@@ -9,6 +9,7 @@
 
 #include "app/run_mower.h"
 #include "core/engine_fixture.h"
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "progression/Var.h"
 
 namespace mower {
@@ -182,4 +183,35 @@ TEST(VarAcrossRuns, ASecondProcessReadsWhatTheFirstWrote) {
 }
 
 }  // namespace
+// A stored model or skin past the tables (a damaged store) still gives the player a mower: the
+// first model and the first skin stand in, each with a log line.
+TEST(VarAcrossRuns, AStoredMowerPastTheTablesFallsBackToTheFirst) {
+    struct Case {
+        const char* what;
+        int model, skin;
+        const char* expect;  // Var.actModel and Var.actSkin in the match
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"model past the table", 99, 3, "Var.actModel = 0\nVar.actSkin = 0\n",
+         "mower model 99 does not exist"},
+        {"negative model", -1, 0, "Var.actModel = 0\nVar.actSkin = 0\n", "mower model -1 does not exist"},
+        {"skin past the table", 2, 99, "Var.actModel = 2\nVar.actSkin = 0\n",
+         "stored skin 99 is past the 6 skins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run =
+            test::RunMower("--headless --script -",
+                           "prefs set tutorial int 1\nprefs set actModel int " + std::to_string(c.model) +
+                               "\nprefs set actSkin int " + std::to_string(c.skin) +
+                               "\nscene GameScreen\nframes 2\ncount Player\nget Var.actModel\n"
+                               "get Var.actSkin\nlog\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("count Player = 1\n" + std::string(c.expect), 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(c.logged), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("could not be created"), std::string::npos) << run.out;
+    }
+}
+
 }  // namespace mower

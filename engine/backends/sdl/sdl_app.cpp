@@ -128,7 +128,6 @@ int RunDesktop(const DesktopOptions& options) {
         input.BeginFrame();
         if (options.beforeFrame) options.beforeFrame();
         World::Get().Frame(dt);
-        Http::Get().Poll();
 
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(win.window, &pw, &ph);
