@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"bad_steer", "steer left", "usage: steer"},
         BadLine{"steer_not_finite", "steer nan 1", "usage: steer"},
         BadLine{"bad_date", "date tomorrow", "usage: date"},
+        BadLine{"unclosed_quote", "prefs set nick string \"a#b", "unclosed quote"},
         // Numbers: finite and within each command's range, or the run stops.
         BadLine{"wait_past_bound", "wait 1e10", "usage: wait SECONDS (0 to 3600)"},
         BadLine{"wait_nan", "wait nan", "usage: wait"}, BadLine{"wait_inf", "wait inf", "usage: wait"},
@@ -97,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
-                "unknown scene"},
-        BadLine{"unclosed_quote", "prefs set nick string \"a#b", "unclosed quote"}),
+                "unknown scene"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The edges of what is accepted still run: a leap day, the last second of a day, the bounds.

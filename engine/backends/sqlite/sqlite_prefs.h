@@ -19,7 +19,7 @@ struct SqlitePrefsOptions {
     int retryIntervalMs = 2000;
 };
 
-// Opens (or creates) the store at `path`. A file that is not a sound store is renamed to
+// Opens (or creates) the SQLite store at `path`. A file that is not a sound store is renamed to
 // "<path>.damaged-<n>" with an error log line, after its readable values are copied into the
 // fresh store made in its place. A file that can be read but not written (read-only, locked, a
 // full disk) is used read-only: its values are there and changes wait in memory until the file
