@@ -12,6 +12,7 @@
 #include "engine/backends/sqlite/sqlite_prefs.h"
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
+#include "platform/ads.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
@@ -51,6 +52,7 @@ void ShutDownServices() {
     Http::Install(nullptr);
     Notifications::Install(nullptr);
     Audio::Install(nullptr);
+    AdNetworks::Reset();
     Prefs::Install(nullptr);
 }
 

@@ -33,9 +33,11 @@ struct Timer {
     double due;
     std::function<void()> call;
 };
+// Never destroyed: the installed networks cancel their timers from their destructors, which may
+// run during static destruction after a plain static here would already be gone.
 std::vector<Timer>& Timers() {
-    static std::vector<Timer> timers;
-    return timers;
+    static auto* timers = new std::vector<Timer>();
+    return *timers;
 }
 Ref<AdNetworkPump>& ThePump() {
     static Ref<AdNetworkPump> pump;
