@@ -164,9 +164,7 @@ MatchResult Simulator::Result(bool capped, double seconds) const {
     return r;
 }
 
-MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, std::vector<double>* frameSeconds,
-                                 bool& loaded) {
-    using Clock = std::chrono::steady_clock;
+MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, FrameProbe* probe, bool& loaded) {
     if (!Application::Booted()) Application::RunBootSteps();
     FreshProfile(index, hard);
     const std::uint64_t matchSeed = MatchSeed(seed, index);
@@ -182,14 +180,20 @@ MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, std::
     bool capped = false;
     for (;;) {
         pilot.Step();
-        const auto t0 = Clock::now();
+        if (probe) probe->BeforeFrame();
         World::Get().Frame(kFrame);
-        if (frameSeconds && startFrame >= 0)
-            frameSeconds->push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         ++frames;
         const bool running = GameMain::MatchRunning();
+        // The match's frames are those after the one in which the countdown cleared the flag,
+        // up to and with the one that set it again: what `seconds` counts.
+        const bool wasRunning = startFrame >= 0;
         if (startFrame < 0 && running) startFrame = frames;
-        if (startFrame >= 0 && !running) break;
+        const bool ended = startFrame >= 0 && !running;
+        if (probe && !probe->AfterFrame(wasRunning)) {
+            capped = true;
+            break;
+        }
+        if (ended) break;
         if (SceneManager::ActiveSceneName() != kMatchScene) {
             Log::Error("simulator: the match scene was left before the match ended");
             capped = true;
