@@ -25,8 +25,8 @@ void ShowSaveNotice() {
     if (bar) bar->ShowMessage(Localizator::GetTextValue("save_failed"));
 }
 
-[[maybe_unused]] const bool gSaveNotice = Application::RegisterBootStep(
-    25, "save notice", [] { Prefs::SetCannotSaveHandler(ShowSaveNotice); });
+[[maybe_unused]] const bool gSaveNotice =
+    Application::RegisterBootStep(25, "save notice", [] { Prefs::SetCannotSaveHandler(ShowSaveNotice); });
 }  // namespace
 
 void Snackbox::Reflect(TypeBuilder<Snackbox>& t) {
