@@ -21,6 +21,9 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
+#if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#endif
 
 namespace mower {
 
@@ -49,10 +52,10 @@ std::string DataDir(const Options& options) {
 
 void ShutDownServices() {
     World::Get().Reset();
+    AdNetworks::Reset();
     Http::Install(nullptr);
     Notifications::Install(nullptr);
     Audio::Install(nullptr);
-    AdNetworks::Reset();
     Prefs::Install(nullptr);
 }
 

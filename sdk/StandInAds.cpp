@@ -33,10 +33,10 @@ struct Timer {
     double due;
     std::function<void()> call;
 };
-// Never destroyed: the installed networks cancel their timers from their destructors, which may
-// run during static destruction after a plain static here would already be gone.
 std::vector<Timer>& Timers() {
-    static auto* timers = new std::vector<Timer>();
+    // Never destroyed: the networks that own timers are destroyed with the installed networks,
+    // whose static holder may outlive a static vector here.
+    static auto* timers = new std::vector<Timer>;
     return *timers;
 }
 Ref<AdNetworkPump>& ThePump() {
