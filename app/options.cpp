@@ -8,8 +8,8 @@ namespace mower {
 
 const char* UsageText() {
     return "usage: mower [--data DIR] [--fullscreen] [--scene NAME] [--autopilot]\n"
-           "       mower --headless --script FILE|- [--data DIR]\n"
-           "       mower --simulate N [--seed S] [--hard] [--data DIR]\n"
+           "       mower --headless --script FILE|- [--data DIR] [--online]\n"
+           "       mower --simulate N [--seed S] [--first K] [--hard] [--data DIR]\n"
            "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--autopilot] [--frame-stats] [--data DIR]\n";
 }
 
@@ -30,6 +30,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.fullscreen = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--frame-stats") {
             o.frameStats = true;
         } else if (a == "--hard") {
@@ -44,17 +46,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             (a == "--script" ? o.script : a == "--data" ? o.dataDir : a == "--screenshot" ? o.screenshot : o.scene) = *v;
-        } else if (a == "--simulate" || a == "--seed") {
+        } else if (a == "--simulate" || a == "--seed" || a == "--first") {
             auto v = value(i, a);
             if (!v) return std::nullopt;
             std::uint64_t n = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-            if (ec != std::errc() || p != v->data() + v->size() || (a == "--simulate" && (n == 0 || n > 1000000))) {
+            if (ec != std::errc() || p != v->data() + v->size() ||
+                (a == "--simulate" && (n == 0 || n > 1000000)) || (a == "--first" && n > 1000000)) {
                 error = a + " needs a whole number, got \"" + *v + "\"";
                 return std::nullopt;
             }
             if (a == "--simulate")
                 o.simulate = static_cast<int>(n);
+            else if (a == "--first")
+                o.first = static_cast<int>(n);
             else
                 o.seed = n;
         } else if (a == "--after") {
@@ -62,7 +67,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             double s = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-            if (ec != std::errc() || p != v->data() + v->size() || s < 0 || s > 3600) {
+            if (ec != std::errc() || p != v->data() + v->size() || !(s >= 0 && s <= 3600)) {
                 error = "--after needs seconds between 0 and 3600, got \"" + *v + "\"";
                 return std::nullopt;
             }
@@ -74,6 +79,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.headless && o.script.empty() && o.simulate == 0) {
         error = "--headless needs --script FILE|-";
+        return std::nullopt;
+    }
+    if (o.online && !o.headless) {
+        error = "--online is for headless runs (the window is always online)";
         return std::nullopt;
     }
     if (!o.script.empty() && !o.headless) {

@@ -6,11 +6,17 @@
 #include <system_error>
 #include <unistd.h>
 
+#if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#endif
+#include "engine/backends/sqlite/sqlite_prefs.h"
+#include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
@@ -43,6 +49,7 @@ std::string DataDir(const Options& options) {
 void ShutDownServices() {
     World::Get().Reset();
     Http::Install(nullptr);
+    Notifications::Install(nullptr);
     Audio::Install(nullptr);
     Prefs::Install(nullptr);
 }
@@ -51,7 +58,16 @@ void SetUpHeadless(const Options& options) {
     Resources::SetRoot(FindResourcesDir());
     Application::Install(std::make_unique<HeadlessDevice>());
     Audio::Install(MakeNullAudio());
+    // Offline unless asked: scripted runs must not depend on the network, except the ones that
+    // talk to a server of their own on this machine.
+#if MOWER_DESKTOP
+    Http::Install(options.online ? MakeCurlHttp() : MakeOfflineHttp());
+#else
+    if (options.online) Log::Error("--online: this build has no HTTP client; running offline");
     Http::Install(MakeOfflineHttp());
+#endif
+    // Headless runs record reminders; the runner's `notifications` lists them.
+    Notifications::Install(std::make_unique<RecordingNotifications>());
     if (!options.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(options.dataDir, ec);

@@ -56,9 +56,10 @@ public:
 
     Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
-    // Plays `matches` matches and prints their lines; the exit status (0, or 2 when the match
-    // scene cannot be loaded). `showRss` prints the resident memory after each match.
-    int Run(int matches, std::uint64_t seed, bool hard, bool showRss);
+    // Plays `matches` matches, from match index `first` on, and prints their lines; the exit
+    // status (0, or 2 when the match scene cannot be loaded). `showRss` prints the resident
+    // memory after each match. Runs split by `first` play exactly the matches of one long run.
+    int Run(int matches, std::uint64_t seed, bool hard, bool showRss, int first = 0);
 
     // One match of index `index` (0-based). A `probe` hears about every frame of the scene.
     // `loaded` is false when the scene could not be loaded.

@@ -26,7 +26,7 @@
 #include "field/MeshGenerator.h"
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
-#include "field/mesh_builder_baseline.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "platform/gameobject.h"
 #include "platform/render.h"
 

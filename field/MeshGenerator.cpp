@@ -12,9 +12,7 @@ namespace mower {
 MOWER_REGISTER(MeshGenerator)
 
 void MeshGenerator::Reflect(TypeBuilder<MeshGenerator>& t) {
-    t.Field("overrideCoordes", &MeshGenerator::overrideCoordes)
-        .Field("hightY", &MeshGenerator::hightY)
-        .Field("meshFilter", &MeshGenerator::meshFilter);
+    t.Field(MOWER_MEMBER(overrideCoordes)).Field(MOWER_MEMBER(hightY)).Field(MOWER_MEMBER(meshFilter));
 }
 
 int MeshGenerator::PredictGeneratedTrianglesCount(int configuration) {

@@ -35,13 +35,13 @@ GameObject* FindInScene(const std::string& name) {
 }  // namespace
 
 void DontDestroy::Reflect(TypeBuilder<DontDestroy>& t) {
-    t.Field("_click", &DontDestroy::_click)
-        .Field("_fon", &DontDestroy::_fon)
-        .Field("fonTrack", &DontDestroy::fonTrack)
-        .Field("soundTrack", &DontDestroy::soundTrack)
-        .Field("Loadscreen", &DontDestroy::Loadscreen)
-        .Field("g", &DontDestroy::g)
-        .Field("_nextScene", &DontDestroy::_nextScene)
+    t.Field(MOWER_MEMBER(_click))
+        .Field(MOWER_MEMBER(_fon))
+        .Field(MOWER_MEMBER(fonTrack))
+        .Field(MOWER_MEMBER(soundTrack))
+        .Field(MOWER_MEMBER(Loadscreen))
+        .Field(MOWER_MEMBER(g))
+        .Field(MOWER_MEMBER(_nextScene))
         .Method("FonOnOff", &DontDestroy::FonOnOff)
         .Method("SoundsOnOf", &DontDestroy::SoundsOnOf)
         .Method("PlayTrack", &DontDestroy::PlayTrack)
@@ -126,8 +126,7 @@ void DontDestroy::LoadScene(const std::string& nextScene) {
 }
 
 // The long-lived objects exist before the first scene, at a real start and in the runner alike.
-// The ads controller, which hands every later scene change to LoadScene, is still to come; until
-// it exists nothing calls LoadScene but tests, and the app start is not yet counted.
+// The ads controller, which hands every later scene change to LoadScene, follows at step 45.
 [[maybe_unused]] static const bool gBootStep = Application::RegisterBootStep(40, "long-lived objects", [] {
     if (DontDestroy::Instance) return;
     TemplateRef t = Resources::LoadTemplate(DontDestroy::kTemplate);

@@ -9,7 +9,7 @@ namespace mower {
 MOWER_REGISTER(SceneGate)
 
 void SceneGate::Reflect(TypeBuilder<SceneGate>& t) {
-    t.Field("NextScene", &SceneGate::NextScene);
+    t.Field(MOWER_MEMBER(NextScene));
 }
 
 void SceneGate::Start() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "field/match_link.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/Enemy.h"
@@ -17,7 +18,9 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/QuestManager.h"
 #include "progression/Var.h"
+#include "services/ADS.h"
 #include "services/AnalHelper.h"
 
 namespace mower {
@@ -25,40 +28,40 @@ namespace mower {
 MOWER_REGISTER(GameMain)
 
 void GameMain::Reflect(TypeBuilder<GameMain>& t) {
-    t.Field("CounterEnemy", &GameMain::CounterEnemy)
-        .Field("Killed", &GameMain::Killed)
-        .Field("enemyName", &GameMain::enemyName)
-        .Field("GiftOpen", &GameMain::GiftOpen)
-        .Field("gameOverDO", &GameMain::gameOverDO)
-        .Field("GameUI", &GameMain::GameUI)
-        .Field("Crawn", &GameMain::Crawn)
-        .Field("gost", &GameMain::gost)
-        .Field("Enemy", &GameMain::Enemy)
-        .Field("Map", &GameMain::Map)
-        .Field("StartSpawnPos", &GameMain::StartSpawnPos)
-        .Field("SpawnPos", &GameMain::SpawnPos)
-        .Field("scoreAddCount", &GameMain::scoreAddCount)
-        .Field("scoreAddEnemyCount", &GameMain::scoreAddEnemyCount)
-        .Field("scoreLevelCount", &GameMain::scoreLevelCount)
-        .Field("cameraField", &GameMain::cameraField)
-        .Field("scaleNum", &GameMain::scaleNum)
-        .Field("txtKilled", &GameMain::txtKilled)
-        .Field("txtTimer", &GameMain::txtTimer)
-        .Field("txtTimeLast", &GameMain::txtTimeLast)
-        .Field("timeGame", &GameMain::timeGame)
-        .Field("enemyCount", &GameMain::enemyCount)
-        .Field("eatSound", &GameMain::eatSound)
-        .Field("carSound", &GameMain::carSound)
-        .Field("Sound", &GameMain::Sound)
-        .Field("lastTime", &GameMain::lastTime)
-        .Field("nowTime", &GameMain::nowTime)
-        .Field("textTime", &GameMain::textTime)
-        .Field("gameOverUI", &GameMain::gameOverUI)
-        .Field("trails", &GameMain::trails)
-        .Field("ePoints", &GameMain::ePoints)
-        .Field("colorList", &GameMain::colorList)
-        .Field("NightTree", &GameMain::NightTree)
-        .Field("upNewbieQuest", &GameMain::upNewbieQuest)
+    t.Field(MOWER_MEMBER(CounterEnemy))
+        .Field(MOWER_MEMBER(Killed))
+        .Field(MOWER_MEMBER(enemyName))
+        .Field(MOWER_MEMBER(GiftOpen))
+        .Field(MOWER_MEMBER(gameOverDO))
+        .Field(MOWER_MEMBER(GameUI))
+        .Field(MOWER_MEMBER(Crawn))
+        .Field(MOWER_MEMBER(gost))
+        .Field(MOWER_MEMBER(Enemy))
+        .Field(MOWER_MEMBER(Map))
+        .Field(MOWER_MEMBER(StartSpawnPos))
+        .Field(MOWER_MEMBER(SpawnPos))
+        .Field(MOWER_MEMBER(scoreAddCount))
+        .Field(MOWER_MEMBER(scoreAddEnemyCount))
+        .Field(MOWER_MEMBER(scoreLevelCount))
+        .Field(MOWER_MEMBER(cameraField))
+        .Field(MOWER_MEMBER(scaleNum))
+        .Field(MOWER_MEMBER(txtKilled))
+        .Field(MOWER_MEMBER(txtTimer))
+        .Field(MOWER_MEMBER(txtTimeLast))
+        .Field(MOWER_MEMBER(timeGame))
+        .Field(MOWER_MEMBER(enemyCount))
+        .Field(MOWER_MEMBER(eatSound))
+        .Field(MOWER_MEMBER(carSound))
+        .Field(MOWER_MEMBER(Sound))
+        .Field(MOWER_MEMBER(lastTime))
+        .Field(MOWER_MEMBER(nowTime))
+        .Field(MOWER_MEMBER(textTime))
+        .Field(MOWER_MEMBER(gameOverUI))
+        .Field(MOWER_MEMBER(trails))
+        .Field(MOWER_MEMBER(ePoints))
+        .Field(MOWER_MEMBER(colorList))
+        .Field(MOWER_MEMBER(NightTree))
+        .Field(MOWER_MEMBER(upNewbieQuest))
         .Method("gameOver", &GameMain::gameOver)
         .Method("AddKill", &GameMain::AddKill)
         .Method("PlaySound", &GameMain::PlaySound)
@@ -95,8 +98,18 @@ std::string GameMain::FormatClock(double seconds) {
     return TwoDigits((total / 60) % 60) + ":" + TwoDigits(total % 60);
 }
 
+bool GameMain::MatchRunning() {
+    const GameMain* main = Instance.Get();
+    return main && !main->gameOverDO;
+}
+
 void GameMain::Awake() {
     RegisterInstance(this);
+    // Trees grow and grass is cut by the field; it asks the match through this link.
+    MatchLink::Hand({&GameMain::MatchRunning, [] {
+                         const GameMain* main = Instance.Get();
+                         return main && main->NightTree ? &main->NightTree : nullptr;
+                     }});
     ChooseMap();
 
     Sound.clear();
@@ -128,6 +141,11 @@ void GameMain::ChooseMap() {
         NightTree = Material{};
         if (!Instantiate(Map[0])) Log::Error("GameMain: map variant 0 could not be created");
     }
+}
+
+void GameMain::OnDestroy() {
+    // The first live controller is the one the link asks; another one keeps it.
+    if (!Instance || Instance.Get() == this) MatchLink::Take();
 }
 
 void GameMain::Start() {
@@ -182,13 +200,14 @@ void GameMain::FixedUpdate() {
         return;
     }
     if (secondsPart == 0 && !upNewbieQuest) {
-        // QuestManager.addToQuest(10, 1) once the quest manager exists.
+        if (QuestManager* quests = QuestManager::Instance.Get()) quests->addToQuest(10, 1);
         upNewbieQuest = true;
     }
 }
 
 void GameMain::LateUpdate() {
-    if (Input::GetBackKeyDown()) OnClickBack();
+    // A playing video owns the screen and its back key, as the networks' full-screen views do.
+    if (Input::GetBackKeyDown() && !(ADS::Instance && ADS::Instance->videoPlaying())) OnClickBack();
 }
 
 void GameMain::gameOver() {
@@ -209,8 +228,11 @@ void GameMain::AddKill() {
 }
 
 void GameMain::CheckQuest() {
-    // QuestManager.addToQuest(7, 1), (8, 1) and (9, 1) once the quest manager exists, each
-    // skipped from the point where it is missing.
+    for (int quest : {7, 8, 9}) {
+        QuestManager* quests = QuestManager::Instance.Get();
+        if (!quests) return;
+        quests->addToQuest(quest, 1);
+    }
 }
 
 void GameMain::PlaySound(int numbTrack) {
@@ -231,15 +253,14 @@ void GameMain::PlaySound(int numbTrack) {
 }
 
 void GameMain::OnClickBack() {
-    // ADS.Instance.Show("StartScreen") once the ads controller exists; until then there is no
-    // scene change to go through.
+    if (ADS::Instance) ADS::Instance->Show("StartScreen");
 }
 
 void GameMain::OnClickShop() {
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, "");
     AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, std::to_string(Var::counterGame.get()));
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
-    // ADS.Instance.Show("ShopScreen") once the ads controller exists.
+    if (ADS::Instance) ADS::Instance->Show("ShopScreen");
 }
 
 void GameMain::OnClickX2() {
@@ -247,8 +268,10 @@ void GameMain::OnClickX2() {
     if (Var::counterGame % 3 != 0) {
         // GameOver.Instance.TakePoints() once the results screen exists.
     } else {
-        // ADS.Instance.RewardNumb = ADS.ModeAds.X2; ADS.Instance.ShowVideoAds() once the ads
-        // controller exists.
+        if (ADS::Instance) {
+            ADS::Instance->RewardNumb = ADS::ModeAds::X2;
+            ADS::Instance->ShowVideoAds();
+        }
     }
 }
 

@@ -12,11 +12,11 @@ namespace mower {
 MOWER_REGISTER(PopupRise)
 
 void PopupRise::Reflect(TypeBuilder<PopupRise>& t) {
-    t.Field("rise", &PopupRise::rise)
-        .Field("duration", &PopupRise::duration)
-        .Field("pop", &PopupRise::pop)
-        .Field("fade", &PopupRise::fade)
-        .Field("fadeDelay", &PopupRise::fadeDelay);
+    t.Field(MOWER_MEMBER(rise))
+        .Field(MOWER_MEMBER(duration))
+        .Field(MOWER_MEMBER(pop))
+        .Field(MOWER_MEMBER(fade))
+        .Field(MOWER_MEMBER(fadeDelay));
 }
 
 void PopupRise::Awake() {

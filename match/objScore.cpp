@@ -7,6 +7,7 @@
 #include "match/PlayerControl.h"
 #include "platform/gameobject.h"
 #include "platform/tween.h"
+#include "progression/QuestManager.h"
 
 namespace mower {
 
@@ -19,18 +20,11 @@ const std::vector<std::string>& objScore::TypeObjNames() {
 }
 
 void objScore::Reflect(TypeBuilder<objScore>& t) {
-    t.Field("objLevel", &objScore::objLevel)
-        .Field("type", &objScore::type, TypeObjNames())
-        .Field("_transform", &objScore::_transform);
+    t.Field(MOWER_MEMBER(objLevel)).Field(MOWER_MEMBER(type), TypeObjNames()).Field(MOWER_MEMBER(_transform));
 }
 
 void objScore::Awake() {
     _transform = gameObject();
-}
-
-bool objScore::MatchStopped() {
-    GameMain* main = GameMain::Instance.Get();
-    return !main || main->gameOverDO;
 }
 
 void objScore::PlaySound(int track) {
@@ -38,11 +32,11 @@ void objScore::PlaySound(int track) {
 }
 
 void objScore::CountFlattened() {
-    // QuestManager.Instance.addToQuest(11, 1) once the quest manager exists.
+    if (QuestManager* quests = QuestManager::Instance.Get()) quests->addToQuest(11, 1);
 }
 
 PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
-    if (MatchStopped() || !other || !other->CompareTag("Player")) return nullptr;
+    if (!GameMain::MatchRunning() || !other || !other->CompareTag("Player")) return nullptr;
     if (core && !core->enabled()) return nullptr;  // flattened already
     PlayerControl* player = MowerOf<PlayerControl>(other);
     if (!player || player->scoreLevel < objLevel) return nullptr;
@@ -55,7 +49,7 @@ PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
 }
 
 void objScore::OnTriggerEnter(Collider* other) {
-    if (MatchStopped() || type == TypeObj::Null || !other) return;
+    if (!GameMain::MatchRunning() || type == TypeObj::Null || !other) return;
     if (other->CompareTag("Player")) {
         if (type == TypeObj::Build) return;  // buildings give way to bots only
         ScoreWithPlayer(MowerOf<PlayerControl>(other));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mower {
 
@@ -29,11 +30,15 @@ public:
     std::string language = "English";
     NetworkReachability reachability = NetworkReachability::NotReachable;
     std::string lastOpenedURL;
+    std::vector<std::string> openedURLs;  // every address asked for, oldest first
     bool quitRequested = false;
 
     std::string SystemLanguage() const override { return language; }
     NetworkReachability Reachability() const override { return reachability; }
-    void OpenURL(const std::string& url) override { lastOpenedURL = url; }
+    void OpenURL(const std::string& url) override {
+        lastOpenedURL = url;
+        openedURLs.push_back(url);
+    }
     void Quit() override { quitRequested = true; }
     std::string PlatformName() const override { return "Linux"; }
 };
@@ -48,7 +53,8 @@ public:
     static std::string platform() { return Device().PlatformName(); }
     // The package identifier, a build setting.
     static std::string identifier();
-    // Opens only http:// and https:// addresses; anything else is refused with a log line.
+    // Opens only http:// and https:// addresses (the scheme in any case) with no space or control
+    // character; anything else is refused with one log line. True when the address was handed on.
     static bool OpenURL(const std::string& url);
     static void Quit() { Device().Quit(); }
     // The folder the store and journals live in.

@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace mower {
@@ -21,7 +22,14 @@ struct WaitForSecondsRealtime {
 };
 struct WaitForEndOfFrame {};
 struct WaitNextFrame {};
+// GCC 12 destroys the temporaries of a co_await expression twice, so a condition may only capture
+// what is safe to destroy twice: plain values and pointers (keep an owning object in a local of
+// the routine and capture a pointer to it).
 struct WaitUntil {
+    template <class F>
+    WaitUntil(F f) : condition(std::move(f)) {  // NOLINT: implicit from a lambda is the point
+        static_assert(std::is_trivially_copyable_v<F>, "WaitUntil: capture only plain values and pointers");
+    }
     std::function<bool()> condition;
 };
 

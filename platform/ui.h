@@ -109,6 +109,10 @@ public:
     bool upperCase = false;
     bool bold = false;
     float lineSpacing = 1.0f;
+    // The language of the text ("ja", "zh-Hans", "cn", "ar", ...) when it is not the device's:
+    // picks the face for Han characters and the local shaping and line-breaking rules. A text
+    // the dictionary handed out reversed is drawn in its logical order whatever this says.
+    std::string language;
     static void Reflect(TypeBuilder<Text>& t);
     Text() { raycastTarget = false; }
 };

@@ -3,7 +3,9 @@
 // component's Awake can rely on its fields.
 #include "engine/core/scene_data.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -46,9 +48,30 @@ struct PendingRef {
 struct BuildContext {
     std::string source;  // file or template name, for messages
     int sceneHandle = -1;
+    int depth = 0;                        // object nodes open above the one being built, templates included
     std::vector<GameObject*> sceneRoots;  // roots built so far (scene context)
     std::vector<PendingRef> refs;
 };
+
+// Numbers from data, brought into the field's range: a value past it would be undefined
+// behaviour to convert (a float from 1e300) and is never what the data meant.
+float ToFloat(const json& v) {
+    const double d = v.get<double>();
+    return d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
+}
+
+int ToInt(const json& v) {
+    const double d = v.get<double>();
+    return d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : static_cast<int>(std::lround(d));
+}
+
+// A member that should be text: the fallback when absent or of another type, which `value()`
+// would throw on.
+std::string TextMember(const json& object, const char* key, const std::string& fallback) {
+    if (!object.is_object()) return fallback;
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
 
 void Problem(const BuildContext& ctx, const std::string& where, const std::string& what) {
     Log::Error(ctx.source + ": " + where + ": " + what);
@@ -56,13 +79,13 @@ void Problem(const BuildContext& ctx, const std::string& where, const std::strin
 
 bool ReadVec(const json& v, float* out, int n) {
     if (v.is_number() && n > 0) {
-        for (int i = 0; i < n; ++i) out[i] = v.get<float>();
+        for (int i = 0; i < n; ++i) out[i] = ToFloat(v);
         return true;
     }
     if (!v.is_array() || v.size() < static_cast<std::size_t>(n)) return false;
     for (int i = 0; i < n; ++i) {
         if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        out[i] = ToFloat(v[i]);
     }
     return true;
 }
@@ -84,27 +107,31 @@ bool ReadColor(const json& v, Color& c) {
     float f[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < v.size() && i < 4; ++i) {
         if (!v[i].is_number()) return false;
-        f[i] = v[i].get<float>();
+        f[i] = ToFloat(v[i]);
     }
     c = {f[0], f[1], f[2], f[3]};
     return true;
 }
 
-bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const std::vector<std::string>* enumNames,
-               void* addr, const json& v, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
+bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
+               const std::vector<std::string>* enumNames, void* addr, const json& v, BuildContext& ctx,
+               GameObject* contextRoot, const std::string& where) {
     switch (kind) {
         case FieldKind::Bool:
-            if (v.is_boolean()) *static_cast<bool*>(addr) = v.get<bool>();
-            else if (v.is_number()) *static_cast<bool*>(addr) = v.get<double>() != 0;
-            else return false;
+            if (v.is_boolean())
+                *static_cast<bool*>(addr) = v.get<bool>();
+            else if (v.is_number())
+                *static_cast<bool*>(addr) = v.get<double>() != 0;
+            else
+                return false;
             return true;
         case FieldKind::Int:
             if (!v.is_number()) return false;
-            *static_cast<int*>(addr) = static_cast<int>(std::lround(v.get<double>()));
+            *static_cast<int*>(addr) = ToInt(v);
             return true;
         case FieldKind::Float:
             if (!v.is_number()) return false;
-            *static_cast<float*>(addr) = v.get<float>();
+            *static_cast<float*>(addr) = ToFloat(v);
             return true;
         case FieldKind::Double:
             if (!v.is_number()) return false;
@@ -114,9 +141,12 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             if (!v.is_string()) return false;
             *static_cast<std::string*>(addr) = v.get<std::string>();
             return true;
-        case FieldKind::Vec2: return ReadVec(v, &static_cast<glm::vec2*>(addr)->x, 2);
-        case FieldKind::Vec3: return ReadVec(v, &static_cast<glm::vec3*>(addr)->x, 3);
-        case FieldKind::Color: return ReadColor(v, *static_cast<Color*>(addr));
+        case FieldKind::Vec2:
+            return ReadVec(v, &static_cast<glm::vec2*>(addr)->x, 2);
+        case FieldKind::Vec3:
+            return ReadVec(v, &static_cast<glm::vec3*>(addr)->x, 3);
+        case FieldKind::Color:
+            return ReadColor(v, *static_cast<Color*>(addr));
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef: {
             if (v.is_null()) return true;
@@ -134,20 +164,25 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             ev.bindings.reserve(v.size());
             std::vector<std::string> targets;
             for (const json& b : v) {
-                std::string call = b.is_object() ? b.value("call", std::string()) : std::string();
+                std::string call = TextMember(b, "call", std::string());
                 auto dot = call.find('.');
                 if (dot == std::string::npos || !b.contains("target") || !b["target"].is_string()) {
-                    Problem(ctx, where, "a handler is {\"target\": \"@path\", \"call\": \"Type.Method\"}: " + b.dump());
+                    Problem(ctx, where,
+                            "a handler is {\"target\": \"@path\", \"call\": \"Type.Method\"}: " + b.dump());
                     continue;
                 }
                 EventBinding binding;
                 binding.type = call.substr(0, dot);
                 binding.method = call.substr(dot + 1);
                 if (auto a = b.find("arg"); a != b.end()) {
-                    if (a->is_boolean()) binding.arg = EventArg::Bool(a->get<bool>());
-                    else if (a->is_number_integer()) binding.arg = EventArg::Int(a->get<int>());
-                    else if (a->is_number()) binding.arg = EventArg::Float(a->get<float>());
-                    else if (a->is_string()) binding.arg = EventArg::String(a->get<std::string>());
+                    if (a->is_boolean())
+                        binding.arg = EventArg::Bool(a->get<bool>());
+                    else if (a->is_number_integer())
+                        binding.arg = EventArg::Int(ToInt(*a));
+                    else if (a->is_number())
+                        binding.arg = EventArg::Float(ToFloat(*a));
+                    else if (a->is_string())
+                        binding.arg = EventArg::String(a->get<std::string>());
                 }
                 const TypeInfo* type = FindType(binding.type);
                 const MethodDesc* m = type ? type->FindMethod(binding.method) : nullptr;
@@ -165,8 +200,8 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             for (std::size_t i = 0; i < ev.bindings.size(); ++i) {
                 const std::string& target = targets[i];
                 if (target.size() > 1 && target[0] == '@')
-                    ctx.refs.push_back(
-                        {FieldKind::ObjectRef, nullptr, &ev.bindings[i].target, target.substr(1), contextRoot, where});
+                    ctx.refs.push_back({FieldKind::ObjectRef, nullptr, &ev.bindings[i].target,
+                                        target.substr(1), contextRoot, where});
                 else if (target == "@" && contextRoot)
                     ev.bindings[i].target = Ref<GameObject>(contextRoot);
             }
@@ -189,7 +224,7 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             return true;  // a missing material already logged its own line
         case FieldKind::Enum:
             if (v.is_number()) {
-                *static_cast<int*>(addr) = v.get<int>();
+                *static_cast<int*>(addr) = ToInt(v);
                 return true;
             }
             if (v.is_string() && enumNames) {
@@ -207,7 +242,8 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list, const st
             for (std::size_t i = 0; i < v.size(); ++i) {
                 if (!ReadValue(list->element, list->refType, nullptr, nullptr, list->at(addr, i), v[i], ctx,
                                contextRoot, where + "[" + std::to_string(i) + "]")) {
-                    Problem(ctx, where + "[" + std::to_string(i) + "]", "value of the wrong type: " + v[i].dump());
+                    Problem(ctx, where + "[" + std::to_string(i) + "]",
+                            "value of the wrong type: " + v[i].dump());
                     ok = false;
                 }
             }
@@ -239,7 +275,8 @@ void ApplyTransform(GameObject* go, const json& node, BuildContext& ctx, const s
     }
 }
 
-void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* contextRoot, const std::string& where) {
+void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* contextRoot,
+                 const std::string& where) {
     const TypeInfo& type = c->typeInfo();
     for (auto it = comp.begin(); it != comp.end(); ++it) {
         // The class name is "class" or "type"; with "class" given, "type" is a field like any other.
@@ -271,8 +308,27 @@ GameObject* BuildTemplateCopy(const TemplateData& t, GameObject* parent, BuildCo
     return root;
 }
 
+GameObject* BuildNodeAt(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                        const std::string& where);
+
+// Counts the nesting, so a template that copies itself (directly or through others) or a tree
+// deeper than any we make stops with one clear line instead of running the stack out.
 GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
                       const std::string& where) {
+    if (ctx.depth >= kMaxObjectNesting) {
+        Problem(ctx, where,
+                "objects nested deeper than " + std::to_string(kMaxObjectNesting) +
+                    " levels (a template that copies itself?); the rest of this branch is left out");
+        return nullptr;
+    }
+    ++ctx.depth;
+    GameObject* go = BuildNodeAt(node, parent, ctx, contextRoot, where);
+    --ctx.depth;
+    return go;
+}
+
+GameObject* BuildNodeAt(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                        const std::string& where) {
     if (!node.is_object()) {
         Problem(ctx, where, "an object node must be a JSON object");
         return nullptr;
@@ -316,7 +372,7 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
         return root;
     }
 
-    std::string name = node.value("name", std::string("GameObject"));
+    std::string name = TextMember(node, "name", "GameObject");
     GameObject* go = world.NewObject(name, parent, ctx.sceneHandle);
     if (!contextRoot && !parent) ctx.sceneRoots.push_back(go);
     GameObject* refRoot = contextRoot;
@@ -330,8 +386,8 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
         } else {
             for (const json& comp : *comps) {
                 std::string typeName = !comp.is_object()        ? std::string()
-                                       : comp.contains("class") ? comp.value("class", std::string())
-                                                                : comp.value("type", std::string());
+                                       : comp.contains("class") ? TextMember(comp, "class", std::string())
+                                                                : TextMember(comp, "type", std::string());
                 const TypeInfo* type = FindType(typeName);
                 if (!type || !type->CanCreate()) {
                     Problem(ctx, here, "unknown component type \"" + typeName + "\"");
@@ -366,8 +422,7 @@ GameObject* FindInRoots(const std::vector<GameObject*>& roots, std::string_view 
 void ResolveRefs(BuildContext& ctx) {
     for (PendingRef& r : ctx.refs) {
         GameObject* target = nullptr;
-        if (r.contextRoot)
-            target = r.path.empty() ? r.contextRoot : r.contextRoot->Find(r.path);
+        if (r.contextRoot) target = r.path.empty() ? r.contextRoot : r.contextRoot->Find(r.path);
         if (!target) target = FindInRoots(ctx.sceneRoots, r.path);
         if (!target) target = FindInRoots(World::Get().Roots(), r.path);
         if (!target) {
@@ -385,7 +440,8 @@ void ResolveRefs(BuildContext& ctx) {
                 break;
             }
         if (!c) {
-            Problem(ctx, r.where, "@" + r.path + " has no " + (r.refType ? r.refType()->name() : "component"));
+            Problem(ctx, r.where,
+                    "@" + r.path + " has no " + (r.refType ? r.refType()->name() : "component"));
             continue;
         }
         // Every Ref<T> has the same layout; the declared type was checked above.
@@ -412,18 +468,50 @@ std::string ErrorPlace(const nlohmann::json::parse_error& e, std::string_view te
 
 }  // namespace
 
-// JSON text to a document, with the place of the error.
+// JSON text to a document, with the place of the error. Nesting deeper than kMaxDataNesting is
+// refused before parsing: every reader of our documents walks them recursively, and data from a
+// file must not be able to run the stack out.
 bool ParseJsonText(std::string_view text, json& out, std::string* error) {
+    int depth = 0;
+    bool inString = false;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxDataNesting) {
+                if (error)
+                    *error = "line " + std::to_string(line) + ": nested deeper than " +
+                             std::to_string(kMaxDataNesting) + " levels";
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
         out = json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         if (error) *error = ErrorPlace(e, text);
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
+        return false;
     }
 }
 
-std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text, std::string* error) {
+std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
+                                                  std::string* error) {
     auto t = std::make_shared<TemplateData>();
     t->name = name;
     if (!ParseJsonText(text, t->root, error)) return nullptr;
@@ -503,86 +591,6 @@ GameObject* Instantiate(const TemplateRef& tmpl, const glm::vec3& position, cons
     ResolveRefs(ctx);
     World::Get().ActivateNewTree(root);
     return root;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Formatting
-
-std::string FormatFloat(double value) {
-    if (std::isnan(value)) return "nan";
-    char buf[64];
-    float f = static_cast<float>(value);
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return "?";
-    std::string s(buf, p);
-    if (s == "-0") s = "0";
-    return s;
-}
-
-std::string FormatValue(FieldKind kind, TypeGetter refType, const void* addr,
-                        const std::vector<std::string>* enumNames) {
-    switch (kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(addr) ? "true" : "false";
-        case FieldKind::Int: return std::to_string(*static_cast<const int*>(addr));
-        case FieldKind::Float: return FormatFloat(*static_cast<const float*>(addr));
-        case FieldKind::Double: {
-            char buf[64];
-            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *static_cast<const double*>(addr));
-            return ec == std::errc() ? std::string(buf, p) : "?";
-        }
-        case FieldKind::String: return *static_cast<const std::string*>(addr);
-        case FieldKind::Vec2: {
-            auto v = *static_cast<const glm::vec2*>(addr);
-            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ")";
-        }
-        case FieldKind::Vec3: {
-            auto v = *static_cast<const glm::vec3*>(addr);
-            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
-        }
-        case FieldKind::Color: {
-            auto c = *static_cast<const Color*>(addr);
-            return "(" + FormatFloat(c.r) + ", " + FormatFloat(c.g) + ", " + FormatFloat(c.b) + ", " +
-                   FormatFloat(c.a) + ")";
-        }
-        case FieldKind::ObjectRef: {
-            GameObject* go = static_cast<const Ref<GameObject>*>(addr)->Get();
-            return go ? go->Path() : "none";
-        }
-        case FieldKind::ComponentRef: {
-            Component* c = static_cast<const Ref<Component>*>(addr)->Get();
-            (void)refType;
-            return c ? c->gameObject()->Path() : "none";
-        }
-        case FieldKind::Template: {
-            auto& t = *static_cast<const TemplateRef*>(addr);
-            return t.data ? t.name : "none";
-        }
-        case FieldKind::Material: {
-            auto& m = *static_cast<const Material*>(addr);
-            return m ? m.name : "none";
-        }
-        case FieldKind::Enum: {
-            int v = *static_cast<const int*>(addr);
-            if (enumNames && v >= 0 && static_cast<std::size_t>(v) < enumNames->size()) return (*enumNames)[v];
-            return std::to_string(v);
-        }
-        case FieldKind::Event: return std::to_string(static_cast<const UiEvent*>(addr)->ListenerCount()) + " handlers";
-        case FieldKind::List: return "[list]";
-    }
-    return "?";
-}
-
-std::string FormatField(const FieldDesc& field, Component* owner) {
-    void* addr = field.address(owner);
-    if (field.kind != FieldKind::List)
-        return FormatValue(field.kind, field.refType, addr, &field.enumNames);
-    std::string out = "[";
-    std::size_t n = field.list->size(addr);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i) out += ", ";
-        out += FormatValue(field.list->element, field.list->refType, field.list->at(addr, i));
-    }
-    return out + "]";
 }
 
 }  // namespace mower

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/value_format.h"
 #include "platform/reflect.h"
 
 namespace mower {
@@ -23,6 +24,12 @@ class GameObject;
 class Component;
 struct SceneData;
 
+// Limits on data from files: JSON nested deeper than kMaxDataNesting is refused as malformed, and
+// an object tree (templates copied inside templates included) stops at kMaxObjectNesting levels
+// with one log line, keeping what was built above.
+constexpr int kMaxDataNesting = 256;
+constexpr int kMaxObjectNesting = 256;
+
 // Parses resources/scenes/<name>.json; nullptr with `error` set (file, line, column, reason).
 std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error);
 // Builds the scene's roots in the given scene handle and runs Awake/OnEnable.
@@ -30,11 +37,5 @@ void InstantiateScene(const SceneData& data, int sceneHandle);
 // Parses a template from JSON text (name used in messages).
 std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
                                                   std::string* error);
-
-// Reads and writes reflected fields.
-std::string FormatField(const FieldDesc& field, Component* owner);
-std::string FormatValue(FieldKind kind, TypeGetter refType, const void* address,
-                        const std::vector<std::string>* enumNames = nullptr);
-std::string FormatFloat(double value);
 
 }  // namespace mower

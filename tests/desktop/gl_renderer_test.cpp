@@ -50,7 +50,7 @@ class GlRendererTest : public test::EngineTest {
 protected:
     void SetUp() override {
         const Where where = RunHereOrInXvfb();
-        if (where == Where::Skip) GTEST_SKIP() << "no display and no xvfb-run";
+        if (where == Where::Skip) FAIL() << "no display and no xvfb-run (tools/setup.sh installs it)";
         here_ = where == Where::Here;
         if (!here_) return;
         EngineTest::SetUp();
@@ -154,7 +154,7 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
 TEST_F(GlRendererTest, TheAtlasGoesToTheGpuOnlyWhenItGainedGlyphs) {
     if (!here_) return;
     if (!std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"))
-        GTEST_SKIP() << "Noto Sans is not installed";
+        FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     WriteScene("Hud", R"({"roots": [
       {"name": "UI", "components": [{"type": "Canvas"}], "children": [
         {"name": "label", "components": [{"type": "RectTransform", "sizeDelta": [600, 100]},

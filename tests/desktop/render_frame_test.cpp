@@ -303,7 +303,7 @@ TEST_F(RenderFrameTest, ParticleBurstIsOneCameraFacingQuadPerParticleUntilItEnds
 }
 
 TEST_F(RenderFrameTest, TextMeshLiesInThePlaneFacingTheCamera) {
-    if (!HaveFonts()) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({CameraAt({-4, 6, -8}, {30, 25, 0}),
           R"({"name": "Sign", "position": [1, 1, 2], "components": [{"type": "TextMesh", "text": "Mow \uf06c",
               "characterSize": 0.5, "color": [1, 1, 1, 1]}]})"});
@@ -395,7 +395,7 @@ TEST_F(RenderFrameTest, OnlyAChangeOfSpritePictureStartsANewBatch) {
 }
 
 TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
-    if (!HaveFonts()) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({Widget(
         "UI", CanvasOf(0),
         Widget("label", Rect({601, 121}, {0.5f, 0.25f}) +
@@ -422,7 +422,7 @@ TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
 }
 
 TEST_F(RenderFrameTest, TextIsLaidOutAgainOnlyWhenItChangedOrTheAtlasWasRebuilt) {
-    if (!HaveFonts()) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({CameraAt({0, 0, -10}),
           R"({"name": "Sign", "components": [{"type": "TextMesh", "text": "Hello", "characterSize": 1}]})",
           Widget("UI", CanvasOf(0),

@@ -17,7 +17,7 @@
 
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
-#include "field/mesh_builder_baseline.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 
 namespace mower {
 namespace {
@@ -342,8 +342,9 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
             const GrassMeshData expected =
                 plain.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
             ExpectSameBits(builder.mesh(), expected);
-            if (i % 10 == 0)
+            if (i % 10 == 0) {
                 ASSERT_EQ(builder.CalculateMeshOutlines(), plain.CalculateMeshOutlines()) << "cut " << i;
+            }
         }
         for (int i = 0; i < 20; ++i) {
             Levels map(r.width, r.height);

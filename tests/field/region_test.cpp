@@ -16,7 +16,7 @@
 #include "field/MeshGenerator.h"
 #include "field/RegionGenerator.h"
 #include "field/RegionManager.h"
-#include "field/mesh_builder_baseline.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "field/SpawnTree.h"
 #include "match/GameMain.h"
 #include "match/Grass.h"
@@ -339,6 +339,15 @@ TEST_F(FieldTest, NoCutWhileTheMatchIsNotRunning) {
     EXPECT_FALSE(r->Cut(CellWorld(r, 30, 30), 1.0f, true));
     EXPECT_EQ(r->Level(30, 30), 1.0f);
     EXPECT_EQ(r->rebuildCount(), 2);
+    EXPECT_FALSE(GameMain::MatchRunning());
+
+    // The controller takes its link back when it goes: the field alone is not held by it.
+    Destroy(FindByPath("GameMain"));
+    Frame(1);
+    ASSERT_EQ(GameMain::Instance.Get(), nullptr);
+    EXPECT_FALSE(GameMain::MatchRunning()) << "no controller, no match";
+    EXPECT_TRUE(r->Cut(CellWorld(r, 30, 30), 1.0f, true));
+    EXPECT_EQ(r->Level(30, 30), 0.0f);
 }
 
 TEST_F(FieldTest, BecomingVisibleShowsWhatUnseenCutsDid) {

@@ -164,7 +164,9 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         int n = std::stoi(label);
         EXPECT_LE(n, 11);
         EXPECT_LE(n, prev) << "the last seconds count down";
-        if (over < 0) EXPECT_NEAR(n, remaining, 1.01);
+        if (over < 0) {
+            EXPECT_NEAR(n, remaining, 1.01);
+        }
         prev = n;
     }
     EXPECT_GE(shown, 20);
@@ -234,10 +236,10 @@ TEST(MatchFlow, FirstMatchTutorialWaitsForATapAndIsShownOnce) {
                            "scene GameScreen\nget StartUI/Tutorial GameObject.active\nwait 12\n"
                            "get GameMain.gameOverDO\nkey back\nframes 2\nscene\n");
     ASSERT_EQ(second.status, 0) << second.err;
-    // Leaving goes through the ads controller's scene change; without one the back key does nothing.
+    // The back key leaves the running match for the main menu behind the loading screen.
     EXPECT_EQ(
         second.out,
-        "StartUI/Tutorial GameObject.active = false\nGameMain.gameOverDO = false\nscene = GameScreen\n");
+        "StartUI/Tutorial GameObject.active = false\nGameMain.gameOverDO = false\nscene = StartScreen\n");
     std::filesystem::remove_all(dir);
 }
 
@@ -272,7 +274,9 @@ TEST(MatchFlow, LoadingPanelFillsEveryRowAndShowsThePlayersMower) {
             full += pct == 100;
         }
         if (full == 10) filled = true;
-        if (row[10] == "false") EXPECT_TRUE(filled) << "the panel slides away only once every bar is full";
+        if (row[10] == "false") {
+            EXPECT_TRUE(filled) << "the panel slides away only once every bar is full";
+        }
     }
     EXPECT_TRUE(filled);
     EXPECT_EQ(s.tail, "StartUI/LoadPlayer/row_0/name Text.text = Mowzart\n")

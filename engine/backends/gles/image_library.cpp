@@ -8,6 +8,7 @@
 #include "platform/http.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/pictures.h"
 #include "platform/resources.h"
 
 namespace mower {
@@ -69,14 +70,22 @@ ImageLibrary::Picture ImageLibrary::Load(std::string_view name) const {
     Picture p = White();
     p.name = name;
     p.standIn = true;
-    std::string file;
-    for (const char* ext : {".png", ".jpg", ".jpeg"}) {
-        std::string candidate = std::string(name) + ext;
-        if (Resources::Exists(candidate)) {
-            file = candidate;
-            break;
+    if (RuntimePictures::IsRuntimeName(name)) {
+        const mower::Picture* made = RuntimePictures::Find(name);
+        if (!made || made->width <= 0 || made->height <= 0 ||
+            made->rgba.size() != std::size_t(made->width) * std::size_t(made->height) * 4) {
+            Log::Error("image " + std::string(name) + ": no such picture made at run time; drawing it plain");
+            return p;
         }
+        p.width = made->width;
+        p.height = made->height;
+        p.rgba = made->rgba;
+        p.standIn = false;
+        return p;
     }
+    std::string file;
+    // PNG only: the one format our picture decoder reads.
+    if (Resources::Exists(std::string(name) + ".png")) file = std::string(name) + ".png";
     std::string bytes;
     if (file.empty() || !ReadBytes(Resources::PathOf(file), bytes)) {
         Log::Error("image " + std::string(name) + ": no picture file (" + std::string(name) +

@@ -282,6 +282,7 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     style.alignV = TextAlignV::Middle;
     style.wrap = false;
     style.snapToPixels = false;
+    style.language = text_.DefaultLanguage();
     const TextLayoutResult& layout = text_.Layout(&r, r.text, style, {0.0f, 0.0f});
     if (layout.quads.empty()) return;
 

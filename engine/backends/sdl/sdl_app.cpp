@@ -160,7 +160,6 @@ int RunDesktop(const DesktopOptions& options) {
         if (options.beforeFrame) options.beforeFrame();
         const double cpu0 = options.frameStats ? ThreadSeconds() : 0.0;
         World::Get().Frame(dt);
-        Http::Get().Poll();
 
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(win.window, &pw, &ph);

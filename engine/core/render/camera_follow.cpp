@@ -12,11 +12,11 @@ namespace mower {
 MOWER_REGISTER(CameraFollow)
 
 void CameraFollow::Reflect(TypeBuilder<CameraFollow>& t) {
-    t.Field("target", &CameraFollow::target)
-        .Field("targetTag", &CameraFollow::targetTag)
-        .Field("offset", &CameraFollow::offset)
-        .Field("smoothTime", &CameraFollow::smoothTime)
-        .Field("lookAtTarget", &CameraFollow::lookAtTarget);
+    t.Field(MOWER_MEMBER(target))
+        .Field(MOWER_MEMBER(targetTag))
+        .Field(MOWER_MEMBER(offset))
+        .Field(MOWER_MEMBER(smoothTime))
+        .Field(MOWER_MEMBER(lookAtTarget));
 }
 
 namespace {

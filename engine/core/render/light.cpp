@@ -9,9 +9,7 @@ namespace mower {
 MOWER_REGISTER(Light)
 
 void Light::Reflect(TypeBuilder<Light>& t) {
-    t.Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("ambientColor", &Light::ambientColor);
+    t.Field(MOWER_MEMBER(color)).Field(MOWER_MEMBER(intensity)).Field(MOWER_MEMBER(ambientColor));
 }
 
 glm::vec3 Light::direction() const {

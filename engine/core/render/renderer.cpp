@@ -24,7 +24,7 @@ void Renderer::Awake() {
 // MeshFilter
 
 void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
-    t.Field("mesh", &MeshFilter::mesh);
+    t.Field(MOWER_MEMBER(mesh));
 }
 
 const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() const {
@@ -58,7 +58,7 @@ void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
 // MeshRenderer
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
-    t.Field("materials", &MeshRenderer::materials);
+    t.Field(MOWER_MEMBER(materials));
 }
 
 Material& MeshRenderer::material() {

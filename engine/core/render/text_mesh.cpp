@@ -11,10 +11,10 @@ namespace mower {
 MOWER_REGISTER(TextMesh)
 
 void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
-    t.Field("text", &TextMesh::text)
-        .Field("characterSize", &TextMesh::characterSize)
-        .Field("color", &TextMesh::color)
-        .Field("alignment", &TextMesh::alignment, {"Left", "Center", "Right"});
+    t.Field(MOWER_MEMBER(text))
+        .Field(MOWER_MEMBER(characterSize))
+        .Field(MOWER_MEMBER(color))
+        .Field(MOWER_MEMBER(alignment), {"Left", "Center", "Right"});
 }
 
 glm::quat TextMesh::FacingRotation(const Camera& camera) const {

@@ -1,0 +1,66 @@
+// The message bar that slides in with one short text.
+#include "frontend/Snackbox.h"
+
+#include <algorithm>
+
+#include "platform/gameobject.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace mower {
+
+MOWER_REGISTER(Snackbox)
+
+void Snackbox::Reflect(TypeBuilder<Snackbox>& t) {
+    t.Field("timeMove", &Snackbox::timeMove)
+        .Field("timeOut", &Snackbox::timeOut)
+        .Field("isShowing", &Snackbox::isShowing)
+        .Field("startPos", &Snackbox::startPos)
+        .Field("endPos", &Snackbox::endPos)
+        .Field("_textMessage", &Snackbox::_textMessage)
+        .Method("onClickMessage", &Snackbox::onClickMessage);
+}
+
+void Snackbox::Awake() {
+    RegisterInstance(this);
+}
+
+void Snackbox::Start() {
+    if (started_) return;
+    started_ = true;
+    if (GameObject* text = gameObject()->Find("Text")) _textMessage = text->GetComponent<Text>();
+    if (!_textMessage) Log::Error("Snackbox: no child \"Text\" with a text label");
+    startPos = transform().localPosition;
+    endPos = startPos - glm::vec3(0, 100, 0);
+}
+
+void Snackbox::ShowMessage(const std::string& text, bool, bool) {
+    // A message asked for before the first frame still finds its resting place.
+    Start();
+    if (isShowing) return;
+    isShowing = true;
+    if (_textMessage) _textMessage->text = text;
+    StartCoroutine(Translation(startPos, endPos, timeMove));
+    // Not withdrawn by an earlier tap: the call then finds nothing showing.
+    Invoke("onClickMessage", timeOut, [this] { onClickMessage(); });
+}
+
+void Snackbox::onClickMessage() {
+    if (!isShowing) return;
+    isShowing = false;
+    StartCoroutine(Translation(endPos, startPos, timeMove));
+}
+
+Coroutine Snackbox::Translation(glm::vec3 from, glm::vec3 to, float duration) {
+    float t = 0;
+    while (true) {
+        t += duration > 0 ? Time::deltaTime() / duration : 1.0f;
+        float s = std::clamp(t, 0.0f, 1.0f);
+        s = s * s * (3 - 2 * s);
+        transform().localPosition = from + (to - from) * s;
+        if (t >= 1) co_return;
+        co_await WaitNextFrame{};
+    }
+}
+
+}  // namespace mower
