@@ -74,7 +74,7 @@ void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
         }
     }
     vertexIndex_.assign(nodes * 3, -1);
-    fullCorners_.reserve(squares * 4);
+    fullSquare_.assign(squares, 0);
     ReserveLists();
 }
 
@@ -97,7 +97,6 @@ void MeshBuilder::Clear() {
     mesh_.triangles.clear();
     mesh_.normals.clear();
     mesh_.uvs.clear();
-    fullCorners_.clear();
     outlines_.clear();
     outlineQueryReady_ = false;
 }
@@ -116,6 +115,8 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
         const float* left = map_.data() + std::size_t(x) * std::size_t(height_);
         const float* right = left + height_;
         // Bottom corners of the first square; each square's top pair is the next one's bottom.
+        unsigned char* full =
+            height_ > 1 ? fullSquare_.data() + std::size_t(x) * std::size_t(height_ - 1) : nullptr;
         bool leftGrass = IsGrass(left[0]);
         bool rightGrass = IsGrass(right[0]);
         for (int y = 0; y + 1 < height_; ++y) {
@@ -123,6 +124,8 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
             const bool topRight = IsGrass(right[y + 1]);
             const int configuration =
                 (topLeft ? 8 : 0) | (topRight ? 4 : 0) | (rightGrass ? 2 : 0) | (leftGrass ? 1 : 0);
+            // The corners of a full square are inside the sheet; the outline walk skips them.
+            full[y] = configuration == 15;
             if (configuration != 0) TriangulateSquare(x, y, configuration);
             leftGrass = topLeft;
             rightGrass = topRight;
@@ -174,9 +177,13 @@ void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
         const int br = NodeVertex(bottomRight), bl = NodeVertex(bottomLeft);
         const std::uint32_t utl = std::uint32_t(tl), utr = std::uint32_t(tr), ubr = std::uint32_t(br),
                             ubl = std::uint32_t(bl);
-        tris.insert(tris.end(), {utl, utr, ubr, utl, ubr, ubl});
-        // The corners of a full square are inside the sheet; the outline walk skips them.
-        fullCorners_.insert(fullCorners_.end(), {tl, tr, br, bl});
+        // Room for the worst case is reserved, so these never grow the list.
+        tris.push_back(utl);
+        tris.push_back(utr);
+        tris.push_back(ubr);
+        tris.push_back(utl);
+        tris.push_back(ubr);
+        tris.push_back(ubl);
         return;
     }
     const Polygon& polygon = kPolygons[configuration];
@@ -185,7 +192,11 @@ void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
         const PointPlace& place = kPlaces[polygon.points[i]];
         ids[i] = std::uint32_t(AssignVertex(x + place.dx, y + place.dy, place.kind));
     }
-    for (int i = 2; i < polygon.count; ++i) tris.insert(tris.end(), {ids[0], ids[i - 1], ids[i]});
+    for (int i = 2; i < polygon.count; ++i) {
+        tris.push_back(ids[0]);
+        tris.push_back(ids[i - 1]);
+        tris.push_back(ids[i]);
+    }
 }
 
 void MeshBuilder::PrepareOutlineQuery(std::size_t vertexCount, const std::vector<std::uint32_t>& tris) {
@@ -193,7 +204,16 @@ void MeshBuilder::PrepareOutlineQuery(std::size_t vertexCount, const std::vector
     queryVertices_ = vertexCount;
     outlines_.clear();
     checked_.assign(vertexCount, 0);
-    for (int v : fullCorners_) checked_[std::size_t(v)] = 1;
+    // Corners of the full squares: their node vertices, numbered in this rebuild.
+    for (int x = 0; x + 1 < width_; ++x) {
+        for (int y = 0; y + 1 < height_; ++y) {
+            if (!fullSquare_[std::size_t(x) * std::size_t(height_ - 1) + std::size_t(y)]) continue;
+            const std::size_t bottomLeft = std::size_t(x) * std::size_t(height_) + std::size_t(y);
+            for (std::size_t node : {bottomLeft, bottomLeft + 1, bottomLeft + std::size_t(height_),
+                                     bottomLeft + std::size_t(height_) + 1})
+                checked_[std::size_t(vertexIndex_[node * 3])] = 1;
+        }
+    }
     fileStart_.assign(vertexCount + 1, 0);
     for (std::uint32_t v : tris) ++fileStart_[std::size_t(v) + 1];
     for (std::size_t v = 0; v < vertexCount; ++v) fileStart_[v + 1] += fileStart_[v];

@@ -66,8 +66,8 @@ private:
     // Vertex of node (x, y) itself (kind 0), of its edge towards the upper neighbour (1) or
     // towards the right-hand one (2); emitted on first use in this rebuild.
     int AssignVertex(int x, int y, int kind);
-    int NodeVertex(std::size_t node);
-    int EmitVertex(int& index, const glm::vec3& position);
+    [[gnu::always_inline]] inline int NodeVertex(std::size_t node);
+    [[gnu::always_inline]] inline int EmitVertex(int& index, const glm::vec3& position);
     void TriangulateSquare(int x, int y, int configuration);
 
     // Files the triangles under each vertex in the order they were made, and marks the corners of
@@ -82,7 +82,7 @@ private:
     float squareSize_ = 1.0f;
     std::vector<glm::vec3> nodePositions_;  // per node, fixed by the grid
     std::vector<int> vertexIndex_;          // three per node; -1 until emitted in this rebuild
-    std::vector<int> fullCorners_;          // corner vertices of full squares, this rebuild
+    std::vector<unsigned char> fullSquare_;  // per square (x-major): full in this rebuild
     std::span<const float> map_;            // the map of the rebuild under way
     GrassMeshData mesh_;
 
