@@ -2,8 +2,8 @@
 // the rows of the circle's span, each widened by one cell so that float rounding at the edge can
 // never drop a cell the full scan would lower, then trimmed by the full scan's own test; inside it
 // runs the same arithmetic as the full scan, so both leave the same bits behind. Cells already
-// at or below the lowest ratio their column can reach are passed over. Odd inputs (NaN or infinite values, a scale that is not
-// positive) fall back to the full range, where the two are the same loop.
+// at or below the lowest ratio their column can reach are passed over. Odd inputs (NaN or infinite values, a
+// scale that is not positive) fall back to the full range, where the two are the same loop.
 #include "field/cut_mask.h"
 
 #include <algorithm>

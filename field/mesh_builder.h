@@ -80,10 +80,10 @@ private:
     int width_ = 0;
     int height_ = 0;
     float squareSize_ = 1.0f;
-    std::vector<glm::vec3> nodePositions_;  // per node, fixed by the grid
-    std::vector<int> vertexIndex_;          // three per node; -1 until emitted in this rebuild
+    std::vector<glm::vec3> nodePositions_;   // per node, fixed by the grid
+    std::vector<int> vertexIndex_;           // three per node; -1 until emitted in this rebuild
     std::vector<unsigned char> fullSquare_;  // per square (x-major): full in this rebuild
-    std::span<const float> map_;            // the map of the rebuild under way
+    std::span<const float> map_;             // the map of the rebuild under way
     GrassMeshData mesh_;
 
     bool outlineQueryReady_ = false;

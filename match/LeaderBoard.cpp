@@ -8,13 +8,13 @@
 #include <type_traits>
 
 #include "match/Crawn.h"
+#include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/PlayerControl.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "progression/Var.h"
-#include "match/Enemy.h"
 
 namespace mower {
 
@@ -140,7 +140,9 @@ std::string LeaderBoard::MakeBoard() {
                 std::swap(scores[i], scores[j]);
             }
     auto nameAt = [&](std::size_t i) -> const std::string& { return Leaderboard[order[i]].first; };
-    auto colorAt = [&](std::size_t i) { return order[i] < LeadColor.size() ? LeadColor[order[i]].second : Color{}; };
+    auto colorAt = [&](std::size_t i) {
+        return order[i] < LeadColor.size() ? LeadColor[order[i]].second : Color{};
+    };
 
     // Line 0 is the player's own; lines 1 and 2 are the best two not already shown by line 0.
     const std::string& player = Var::playerName.get();
@@ -216,8 +218,7 @@ void LeaderBoard::CrownLeader() {
     }
     if (GameMain* main = GameMain::Instance.Get())
         for (const auto& entry : main->Enemy)
-            if (Enemy* bot = entry.Get(); bot && bot->enemyName == Leader)
-                crown->GetCrawn(bot->gameObject());
+            if (Enemy* bot = entry.Get(); bot && bot->enemyName == Leader) crown->GetCrawn(bot->gameObject());
 }
 
 }  // namespace mower

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "core/engine_fixture.h"
 #include "field/MeshGenerator.h"
 #include "field/RegionGenerator.h"
 #include "field/RegionManager.h"
-#include "bench/baseline/mesh_builder_baseline.h"
 #include "field/SpawnTree.h"
 #include "match/GameMain.h"
 #include "match/Grass.h"
