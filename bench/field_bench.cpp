@@ -318,6 +318,19 @@ void BM_FieldRebuild(benchmark::State& state) {
         state.PauseTiming();
         Check(generator->mesh() && generator->mesh()->vertices().size() == generator->vertices().size(),
               "the engine mesh does not hold the rebuilt lists");
+        {
+            // After the whole path, what the region draws is what the plain builder makes of the map.
+            MeshBuilderBaseline plain;
+            const GrassMeshData expected = plain.GenerateMesh(setup.maps.back(), kSide, kSide, kScale);
+            const Mesh& got = *generator->mesh();
+            Check(got.triangles() == expected.triangles &&
+                      got.vertices().size() == expected.vertices.size() &&
+                      std::memcmp(got.vertices().data(), expected.vertices.data(),
+                                  expected.vertices.size() * sizeof(glm::vec3)) == 0 &&
+                      std::memcmp(got.normals().data(), expected.normals.data(),
+                                  expected.normals.size() * sizeof(glm::vec3)) == 0,
+                  "the region's mesh differs from the plain builder's");
+        }
         lastTriangles = generator->mesh()->triangles().size() / 3;
         World::Get().Reset();
         state.ResumeTiming();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace mower {
 
@@ -101,17 +102,78 @@ void MeshBuilder::Clear() {
     outlineQueryReady_ = false;
 }
 
-void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
-    Clear();
-    if (width < 0 || height < 0 || map.size() < std::size_t(width) * std::size_t(height)) {
+void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize,
+                               const PriorLists* prior) {
+    const bool sameGrid = hasGrid_ && width == width_ && height == height_;
+    const bool valid = width >= 0 && height >= 0 && map.size() >= std::size_t(width) * std::size_t(height);
+    // Where the last lists are, and whether they still are what the last rebuild made.
+    const std::vector<glm::vec3>& lastVertices = prior ? *prior->vertices : mesh_.vertices;
+    const std::vector<std::uint32_t>& lastTriangles = prior ? *prior->triangles : mesh_.triangles;
+    const bool reuse =
+        valid && sameGrid && hasLast_ && width_ > 1 && height_ > 1 &&
+        lastVertices.size() == columnVertices_.back() && lastTriangles.size() == columnTriangles_.back() &&
+        (!prior ||
+         (prior->normals->size() == lastVertices.size() && prior->uvs->size() == lastVertices.size()));
+    // The first square column whose output can differ: a changed node column changes the squares
+    // on both its sides.
+    int from = 0;
+    if (reuse) {
+        int changed = width_;
+        const std::size_t column = std::size_t(height_) * sizeof(float);
+        for (int x = 0; x < width_; ++x) {
+            if (std::memcmp(map.data() + std::size_t(x) * std::size_t(height_),
+                            lastMap_.data() + std::size_t(x) * std::size_t(height_), column) != 0) {
+                changed = x;
+                break;
+            }
+        }
+        from = std::clamp(changed - 1, 0, width_ - 1);
+    }
+    const std::size_t keepVertices = reuse ? columnVertices_[std::size_t(from)] : 0;
+    const std::size_t keepTriangles = reuse ? columnTriangles_[std::size_t(from)] : 0;
+    if (reuse && prior) {
+        // The kept part comes over from where the last lists went.
+        mesh_.vertices.assign(prior->vertices->begin(),
+                              prior->vertices->begin() + std::ptrdiff_t(keepVertices));
+        mesh_.normals.assign(prior->normals->begin(), prior->normals->begin() + std::ptrdiff_t(keepVertices));
+        mesh_.uvs.assign(prior->uvs->begin(), prior->uvs->begin() + std::ptrdiff_t(keepVertices));
+        mesh_.triangles.assign(prior->triangles->begin(),
+                               prior->triangles->begin() + std::ptrdiff_t(keepTriangles));
+        outlines_.clear();
+        outlineQueryReady_ = false;
+    } else if (reuse) {
+        mesh_.vertices.resize(keepVertices);
+        mesh_.normals.resize(keepVertices);
+        mesh_.uvs.resize(keepVertices);
+        mesh_.triangles.resize(keepTriangles);
+        outlines_.clear();
+        outlineQueryReady_ = false;
+    } else {
+        Clear();
+    }
+    hasLast_ = false;
+    if (!valid) {
         map_ = {};
         return;
     }
-    if (!hasGrid_ || width != width_ || height != height_) CreateGrid(width, height, squareSize);
+    if (!sameGrid) CreateGrid(width, height, squareSize);
     map_ = map;
-    std::fill(vertexIndex_.begin(), vertexIndex_.end(), -1);
+    if (reuse) {
+        // Vertices numbered past the kept part are gone: their nodes get new numbers.
+        const int keep = int(keepVertices);
+        for (auto it = vertexIndex_.begin() + std::ptrdiff_t(std::size_t(from) * std::size_t(height_) * 3);
+             it != vertexIndex_.end(); ++it)
+            if (*it >= keep) *it = -1;
+    } else {
+        std::fill(vertexIndex_.begin(), vertexIndex_.end(), -1);
+    }
+    const std::size_t squareColumns = width_ > 1 ? std::size_t(width_ - 1) : 0;
+    columnVertices_.resize(squareColumns + 1);
+    columnTriangles_.resize(squareColumns + 1);
 
-    for (int x = 0; x + 1 < width_; ++x) {
+    for (int x = from; x + 1 < width_; ++x) {
+        columnVertices_[std::size_t(x)] = mesh_.vertices.size();
+        columnTriangles_[std::size_t(x)] = mesh_.triangles.size();
         const float* left = map_.data() + std::size_t(x) * std::size_t(height_);
         const float* right = left + height_;
         // Bottom corners of the first square; each square's top pair is the next one's bottom.
@@ -131,6 +193,10 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
             rightGrass = topRight;
         }
     }
+    columnVertices_[squareColumns] = mesh_.vertices.size();
+    columnTriangles_[squareColumns] = mesh_.triangles.size();
+    lastMap_.assign(map.begin(), map.begin() + std::ptrdiff_t(std::size_t(width_) * std::size_t(height_)));
+    hasLast_ = true;
     map_ = {};  // the caller's map is only borrowed for the rebuild
 }
 

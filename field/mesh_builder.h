@@ -30,8 +30,20 @@ namespace mower {
 
 class MeshBuilder {
 public:
+    // Where the last rebuild's lists went when they were swapped out (the engine mesh's lists).
+    struct PriorLists {
+        const std::vector<glm::vec3>* vertices = nullptr;
+        const std::vector<glm::vec3>* normals = nullptr;
+        const std::vector<glm::vec2>* uvs = nullptr;
+        const std::vector<std::uint32_t>* triangles = nullptr;
+    };
+
     // Rebuilds the lists from `map` (levels[x * height + y]) with nodes `squareSize` apart.
-    void GenerateMesh(std::span<const float> map, int width, int height, float squareSize);
+    // The output of the square columns left of the first changed map column is what the last
+    // rebuild made (the scan numbers vertices in column order), so it is taken from the last
+    // lists, which are the builder's own or, after a hand-over, `prior`; the rest is rebuilt.
+    void GenerateMesh(std::span<const float> map, int width, int height, float squareSize,
+                      const PriorLists* prior = nullptr);
 
     const GrassMeshData& mesh() const { return mesh_; }
     const std::vector<glm::vec3>& vertices() const { return mesh_.vertices; }
@@ -85,6 +97,11 @@ private:
     std::vector<unsigned char> fullSquare_;  // per square (x-major): full in this rebuild
     std::span<const float> map_;             // the map of the rebuild under way
     GrassMeshData mesh_;
+    // The last rebuild: its map, and the list sizes at the start of each square column (and at
+    // the end), so the next one can keep the unchanged columns' output.
+    bool hasLast_ = false;
+    std::vector<float> lastMap_;
+    std::vector<std::size_t> columnVertices_, columnTriangles_;
 
     bool outlineQueryReady_ = false;
     const std::vector<std::uint32_t>* queryTriangles_ = nullptr;  // the lists the query runs on
