@@ -91,6 +91,7 @@ void Autopilot::Step() {
     int level = 0;
     if (!MatchRunning(me, level)) {
         if (down_) Release();
+        TapPastTutorial();
         return;
     }
     if (!surveyed_) {
@@ -111,6 +112,20 @@ void Autopilot::Step() {
     ReadBots(level);
     heading_ = Decide(me, level);
     InputFeed::Steer(heading_);
+}
+
+void Autopilot::TapPastTutorial() {
+    // A fresh profile's first match waits on the tutorial card for a tap; tap it as a player
+    // would, finger down one frame and up the next, through the normal hit test.
+    if (tapping_) {
+        InputFeed::FingerUp(kFinger, ScreenCentre());
+        tapping_ = false;
+        return;
+    }
+    GameObject* card = FindByPath("StartUI/Tutorial");
+    if (!card || !card->activeInHierarchy() || frame_ % 30 != 0) return;
+    InputFeed::FingerDown(kFinger, ScreenCentre());
+    tapping_ = true;
 }
 
 void Autopilot::Release() {

@@ -55,9 +55,11 @@ private:
     glm::vec2 EdgePush(const glm::vec2& me) const;
     bool NearThreat(const glm::vec2& point, float radius) const;
     float Heading(const glm::vec2& me, const glm::vec2& point) const;
-    float NextUnit();  // a draw in [0, 1) from the autopilot's own generator
+    float NextUnit();
+    void TapPastTutorial();  // a draw in [0, 1) from the autopilot's own generator
 
     std::uint64_t rng_;
+    bool tapping_ = false;
     std::uint64_t frame_ = 0;
     bool down_ = false;
     bool surveyed_ = false;

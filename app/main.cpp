@@ -11,6 +11,7 @@
 #include "app/scenario_runner.h"
 #include "app/setup.h"
 #include "app/simulator.h"
+#include "match/GameMain.h"
 #include "platform/log.h"
 
 namespace mower {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    GameMain::forcedMap = options->map;
     if (options->simulate > 0 && options->script.empty()) return RunSimulation(*options, std::cout, std::cerr);
     if (options->headless && !options->script.empty()) {
         Log::SetEcho(false);

@@ -7,10 +7,27 @@
 namespace mower {
 
 const char* UsageText() {
-    return "usage: mower [--data DIR] [--fullscreen] [--scene NAME] [--autopilot]\n"
-           "       mower --headless --script FILE|- [--data DIR] [--online]\n"
-           "       mower --simulate N [--seed S] [--first K] [--hard] [--data DIR]\n"
-           "       mower --screenshot FILE [--after SECONDS] [--scene NAME] [--autopilot] [--frame-stats] [--data DIR]\n";
+    return "usage: mower [options]                     the game in a window\n"
+           "       mower --headless --script FILE|-    the scenario runner (commands one per line)\n"
+           "       mower --simulate N                  N whole matches with the autopilot player\n"
+           "       mower --screenshot FILE             render a while, write a PNG, quit\n"
+           "options:\n"
+           "  --data DIR         keep the profile and journals in DIR (screenshots and headless runs\n"
+           "                     without it use a fresh in-memory profile)\n"
+           "  --scene NAME       start in that scene instead of the first one\n"
+           "  --size WxH         window size in pixels (default 540x960, portrait)\n"
+           "  --fullscreen       fill the screen\n"
+           "  --autopilot        the simulator's player drives every match (and taps past the tutorial)\n"
+           "  --map N            every match plays map variant N (0-3; 3 is the night map)\n"
+           "  --seed S           seed of the random service (screenshots, simulations)\n"
+           "  --after SECONDS    with --screenshot: seconds of play before the shot (default 1)\n"
+           "  --hard             with --simulate: the hard bot difficulty\n"
+           "  --first K          with --simulate: number the matches from K (a soak's share)\n"
+           "  --frame-stats      with --screenshot: print draw calls and frame times at the end\n"
+           "  --headless         no window; needs --script or --simulate\n"
+           "  --script FILE|-    with --headless: the scenario file, - for standard input\n"
+           "  --online           with --headless: make real HTTP requests (local test servers)\n"
+           "  --help, -h         this text\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -62,6 +79,33 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.first = static_cast<int>(n);
             else
                 o.seed = n;
+        } else if (a == "--size") {
+            auto v = value(i, a);
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            const char* end = v->data() + v->size();
+            auto [p, ec] = std::from_chars(v->data(), end, w);
+            bool ok = ec == std::errc() && p != end && (*p == 'x' || *p == 'X');
+            if (ok) {
+                auto [q, ec2] = std::from_chars(p + 1, end, h);
+                ok = ec2 == std::errc() && q == end;
+            }
+            if (!ok || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT between 64 and 8192, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--map") {
+            auto v = value(i, a);
+            if (!v) return std::nullopt;
+            int n = -1;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || p != v->data() + v->size() || n < 0 || n > 99) {
+                error = "--map needs a map number, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.map = n;
         } else if (a == "--after") {
             auto v = value(i, a);
             if (!v) return std::nullopt;

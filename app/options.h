@@ -23,6 +23,8 @@ struct Options {
     bool online = false;         // --online: headless runs make real HTTP requests (local test servers)
     bool frameStats = false;     // --frame-stats: at the end, draw calls and frame time per frame
     bool help = false;
+    int width = 0, height = 0;   // --size WxH: the window's size (0 = the default portrait window)
+    int map = -1;                // --map N: the map variant every match plays (-1 = drawn as usual)
 };
 
 // Parses argv; on a bad command line returns nullopt with `error` set.

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "app/autopilot.h"
 #include "app/options.h"
 #include "app/setup.h"
@@ -36,12 +38,22 @@ int RunWindow(const Options& options) {
 #else
     namespace fs = std::filesystem;
     Resources::SetRoot(FindResourcesDir());
-    std::string data = DataDir(options);
     std::error_code ec;
-    fs::create_directories(data, ec);
-    Application::SetPersistentDataPath(data);
-    Prefs::Install(MakeSqlitePrefs((fs::path(data) / "settings.db").string()));
-    EventJournal::SetFolder(data);
+    if (!options.screenshot.empty() && options.dataDir.empty()) {
+        // A screenshot plays as a new player would and never touches the player's own profile:
+        // an in-memory store, and a scratch folder for whatever the services write.
+        fs::path scratch = fs::temp_directory_path(ec) / ("mower-shot-" + std::to_string(::getpid()));
+        fs::create_directories(scratch, ec);
+        Application::SetPersistentDataPath(scratch.string());
+        Prefs::Install(MakeMemoryPrefs());
+    } else {
+        std::string data = DataDir(options);
+        fs::create_directories(data, ec);
+        Application::SetPersistentDataPath(data);
+        Prefs::Install(MakeSqlitePrefs((fs::path(data) / "settings.db").string()));
+        EventJournal::SetFolder(data);
+    }
+
     Audio::Install(MakeOpenALAudio());
     Http::Install(MakeCurlHttp());
     // A screenshot replays virtual time: it must not show or drop the player's real reminders.
@@ -54,6 +66,10 @@ int RunWindow(const Options& options) {
 
     DesktopOptions desktop;
     desktop.fullscreen = options.fullscreen;
+    if (options.width > 0) {
+        desktop.width = options.width;
+        desktop.height = options.height;
+    }
     desktop.firstScene = options.scene;
     desktop.screenshotPath = options.screenshot;
     desktop.screenshotAfter = options.after;
@@ -75,6 +91,8 @@ int RunWindow(const Options& options) {
     }
     int status = RunDesktop(desktop);
     ShutDownServices();
+    if (!options.screenshot.empty() && options.dataDir.empty())
+        fs::remove_all(fs::temp_directory_path(ec) / ("mower-shot-" + std::to_string(::getpid())), ec);
     return status;
 #endif
 }

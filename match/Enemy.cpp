@@ -150,7 +150,8 @@ void Enemy::CashAll() {
         if (label->gameObject()->name() == "nameText") txtMesh = label;
     if (f >= 0)
         for (MeshRenderer* part : root->GetComponentsInChildren<MeshRenderer>(true))
-            if (part->gameObject()->name() != "nameText")
+            // The skin paints the body; the shadow and headlight patches under it keep their look.
+            if (part->gameObject()->name() != "nameText" && !part->material().decal)
                 part->SetMaterial(enemySkin[static_cast<std::size_t>(f)]);
 
     // No two mowers share a colour or a point.

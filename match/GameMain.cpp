@@ -18,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/GameOver.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
@@ -127,8 +128,10 @@ void GameMain::ChooseMap() {
         Log::Error("GameMain: no map variants");
         return;
     }
-    if (Var::counterGame != 0) {
+    if (Var::counterGame != 0 || forcedMap >= 0) {
         int a = Random::Range(0, static_cast<int>(Map.size()) - 1);
+        // A forced map still makes the draw, so the rest of the match sees the same sequence.
+        if (forcedMap >= 0) a = std::min(forcedMap, static_cast<int>(Map.size()) - 1);
         if (a != 3) NightTree = Material{};
         if (!Instantiate(Map[a]))
             Log::Error("GameMain: map variant " + std::to_string(a) + " could not be created");
@@ -151,6 +154,12 @@ void GameMain::OnDestroy() {
 void GameMain::Start() {
     enemyName = NicknameTable();
     CreateMowers();
+    if (NightTree) {
+        // At night every mower drives with its headlights on.
+        for (const char* tag : {"Player", "enemy"})
+            for (GameObject* mower : FindGameObjectsWithTag(tag))
+                if (GameObject* lights = mower->Find("Headlights")) lights->SetActive(true);
+    }
     lastTime = WallSeconds();
     gost.clear();
     for (GameObject* go : FindGameObjectsWithTag("obj")) gost.push_back(go);
@@ -266,7 +275,7 @@ void GameMain::OnClickShop() {
 void GameMain::OnClickX2() {
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
     if (Var::counterGame % 3 != 0) {
-        // GameOver.Instance.TakePoints() once the results screen exists.
+        if (GameOver::Instance) GameOver::Instance->TakePoints();
     } else {
         if (ADS::Instance) {
             ADS::Instance->RewardNumb = ADS::ModeAds::X2;

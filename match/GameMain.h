@@ -31,6 +31,8 @@ class GameMain : public Component {
     MOWER_COMPONENT(GameMain, Component)
 public:
     static inline Ref<GameMain> Instance;
+    // A map variant every match plays (the program's --map), -1 to draw it as a match does.
+    static inline int forcedMap = -1;
 
     int CounterEnemy = 9;                // bots still to be eliminated before the match ends
     int Killed = 0;                      // bots eliminated by the player

@@ -461,6 +461,12 @@ void PlayerControl::EngineSound() {
         engine->SetClip(clip);
         engine->Play();
     }
+    // The engine revs with the mower's speed: idle pitch at rest, up a fifth or so at full stick.
+    if (Joystick* stick = joystick.Get()) {
+        const float top = std::max(stick->moveSpeed, 1e-3f);
+        const float pitch = 0.82f + 0.36f * std::clamp(stick->Speed() / top, 0.0f, 1.2f);
+        if (std::abs(engine->pitch - pitch) > 0.005f) engine->SetPitch(pitch);
+    }
 }
 
 void PlayerControl::FixedUpdate() {

@@ -70,7 +70,17 @@ public:
     glm::vec3 offset{0.0f, 20.0f, -14.0f};  // world units from the target to the camera
     float smoothTime = 0.0f;                // seconds to catch up (0: stay rigidly on the target)
     bool lookAtTarget = false;              // turn to the target each frame; else keep the rotation
+    // How much the rig pulls back along the offset as the target grows: the offset is scaled by
+    // 1 + growthPull * (target scale - 1), eased over growthSmoothTime. 0 keeps it fixed.
+    float growthPull = 0.0f;
+    float growthSmoothTime = 0.8f;
+    // A child that must stay on the followed point (e.g. a trigger volume under the view): its
+    // local position is scaled by the same pull-back.
+    Ref<GameObject> pullChild;
     static void Reflect(TypeBuilder<CameraFollow>& t);
+
+    // The offset scale in use (1 while the target is at unit scale).
+    float pull() const { return pull_; }
 
     // Jumps to the target's offset at once (after the target was moved far, e.g. a respawn).
     void Snap();
@@ -78,7 +88,11 @@ public:
 
 private:
     GameObject* Resolve();
+    glm::vec3 Goal(GameObject& go, bool snap);
     glm::vec3 velocity_{0.0f};
+    float pull_ = 1.0f, pullVelocity_ = 0.0f;
+    glm::vec3 childBase_{0.0f};
+    bool childBaseKnown_ = false;
     double nextSearch_ = 0;
     bool placed_ = false;  // the first placement after finding a target is a snap
 };

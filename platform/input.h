@@ -60,8 +60,14 @@ public:
 class Joystick : public Component {
     MOWER_COMPONENT(Joystick, Component)
 public:
-    float moveSpeed = 5.0f;      // world units per second; game code raises and lowers it
-    float rotateSpeed = 540.0f;  // degrees per second toward the travel direction (0: at once)
+    // The mower drives along its heading: the heading turns toward the stick (at most rotateSpeed
+    // degrees per second; 0 turns at once), the speed rises to moveSpeed over accelerateTime while
+    // the stick is held and falls to rest over stopTime once it is let go. While the heading is far
+    // off the stick (a reversal) the mower slows, so it turns nearly on the spot instead of sliding.
+    float moveSpeed = 5.0f;  // world units per second at full stick; game code raises and lowers it
+    float rotateSpeed = 540.0f;
+    float accelerateTime = 0.12f;  // seconds from rest to moveSpeed
+    float stopTime = 0.15f;        // seconds from moveSpeed to rest
     float deadZone = 12.0f;      // pixels of drag that still mean "no direction"
     float maxRadius = 150.0f;    // pixels: how far the knob may leave the centre
     std::string playerTag = "Player";
@@ -71,6 +77,8 @@ public:
     bool IsTouched() const { return touched_; }
     // Unit direction of travel in world X (x) and Z (y), or zero.
     glm::vec2 Direction() const { return direction_; }
+    // World units per second the mower drives at now (0 at rest).
+    float Speed() const { return speed_; }
     // For drawing the joystick: where the finger went down and the knob (pixels).
     glm::vec2 StartPosition() const { return start_; }
     glm::vec2 KnobPosition() const { return knob_; }
@@ -88,6 +96,7 @@ private:
     bool touched_ = false;
     int finger_ = -1;  // the finger holding the joystick; -2 for the mouse
     glm::vec2 direction_{0.0f};
+    float speed_ = 0.0f;
     glm::vec2 start_{0.0f}, knob_{0.0f};
     Ref<GameObject> player_;
 };

@@ -109,6 +109,12 @@ struct Material {
     bool transparent = false;          // alpha-blended, drawn after the opaque pass
     bool seeThrough = false;           // the faded look of objects between camera and mower
     bool unlit = false;                // ignores the light
+    // Ground-hugging see-through things (shadows, scorch and rubble patches): blended over the
+    // opaque scene without depth writes, batched by mesh like opaque props.
+    bool decal = false;
+    // A world-space surface look drawn by the shader: "lawn" (mowing stripes and patchy colour)
+    // or "mown" (short grass, fine lighter stripes); "" for none.
+    std::string pattern;
 
     explicit operator bool() const { return !name.empty(); }
     bool operator==(const Material&) const = default;
@@ -277,6 +283,12 @@ public:
     float characterSize = 1.0f;
     Color color;
     Alignment alignment = Alignment::Center;
+    // A rim round the glyphs (off while its alpha is 0), outlineWidth as a share of the line height.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.06f;
+    // The least height a line keeps on screen, in pixels of a 1920-pixel-high screen (scaled to
+    // the real one), so a label far from the camera stays readable; 0 lets it shrink freely.
+    float minScreenHeight = 0.0f;
     static void Reflect(TypeBuilder<TextMesh>& t);
 
     // The rotation that shows the text to `camera` the right way up.
@@ -291,6 +303,13 @@ public:
     Color color;
     float intensity = 1.0f;
     Color ambientColor{0.45f, 0.45f, 0.5f, 1.0f};  // fill light on faces turned away
+    // The sky and air that go with this light: a gradient from the horizon colour up to the top
+    // colour behind everything (used when skyTop's alpha is above 0; else the camera's background),
+    // and distance fog from fogStart to fogEnd world units towards fogColor (none when fogEnd is 0).
+    Color skyTop{0.0f, 0.0f, 0.0f, 0.0f};
+    Color skyHorizon{0.8f, 0.9f, 1.0f, 1.0f};
+    Color fogColor{0.8f, 0.9f, 1.0f, 1.0f};
+    float fogStart = 0.0f, fogEnd = 0.0f;
     static void Reflect(TypeBuilder<Light>& t);
 
     glm::vec3 direction() const;  // world direction the light travels

@@ -20,22 +20,25 @@ using test::EngineTest;
 
 const glm::vec2 kCentre{540, 960};
 
-// Camera behind and above the mower's start, the joystick and the mower.
-std::string ArenaScene(float moveSpeed, float rotateSpeed, const std::string& cameraRotation = "[45, 0, 0]") {
+// Camera behind and above the mower's start, the joystick and the mower. Without `eased` the
+// stick starts and stops the mower at once, so distances are plain speed times time.
+std::string ArenaScene(float moveSpeed, float rotateSpeed, const std::string& cameraRotation = "[45, 0, 0]",
+                       bool eased = false) {
+    const std::string ease = eased ? "" : R"(, "accelerateTime": 0, "stopTime": 0)";
     return R"({"roots": [
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": )" +
            cameraRotation + R"(, "components": [{"type": "Camera", "fieldOfView": 55}]},
         {"name": "Controller", "tag": "Controller",
          "components": [{"type": "Joystick", "moveSpeed": )" +
-           std::to_string(moveSpeed) + R"(, "rotateSpeed": )" + std::to_string(rotateSpeed) + R"(}]},
+           std::to_string(moveSpeed) + R"(, "rotateSpeed": )" + std::to_string(rotateSpeed) + ease + R"(}]},
         {"name": "Mower", "tag": "Player"}]})";
 }
 
 class InputTest : public EngineTest {
 protected:
     void LoadArena(float moveSpeed = 4, float rotateSpeed = 0,
-                   const std::string& cameraRotation = "[45, 0, 0]") {
-        WriteScene("Arena", ArenaScene(moveSpeed, rotateSpeed, cameraRotation));
+                   const std::string& cameraRotation = "[45, 0, 0]", bool eased = false) {
+        WriteScene("Arena", ArenaScene(moveSpeed, rotateSpeed, cameraRotation, eased));
         LoadNow("Arena");
         mower_ = &FindByPath("Mower")->transform();
         stick_ = FindByPath("Controller")->GetComponent<Joystick>();
@@ -182,6 +185,50 @@ TEST_F(InputTest, TheMowerTurnsAtRotateSpeed) {
     InputFeed::Steer({0, -1});
     Frame(30);
     EXPECT_NEAR(mower_->eulerAngles().y, 135.0f, 0.01f);
+}
+
+// The feel of the real stick: the mower drives where its nose points, so a reversal is a tight
+// turn and never a slide backwards or sideways, and a released stick rolls it to rest over a few
+// frames instead of stopping it dead. Every frame's step is checked against the heading.
+TEST_F(InputTest, TheMowerDrivesAlongItsHeadingAndEasesToAStop) {
+    LoadArena(6, 720, "[45, 0, 0]", true);
+    InputFeed::Steer({1, 0});
+    InputFeed::FingerDown(0, kCentre);
+    Frame(5);
+    EXPECT_GT(stick_->Speed(), 0.0f);
+    EXPECT_LT(stick_->Speed(), 6.0f) << "it gathers speed rather than jumping to it";
+    Frame(55);
+    EXPECT_NEAR(stick_->Speed(), 6.0f, 1e-4f) << "full stick is the move speed";
+
+    // Reverse: every step goes the way the mower faces (after that frame's turn).
+    InputFeed::Steer({-1, 0});
+    float sideways = 0, backwards = 0;
+    for (int i = 0; i < 45; ++i) {
+        glm::vec3 before = mower_->position();
+        Frame();
+        glm::vec3 step = mower_->position() - before;
+        glm::vec3 f = mower_->forward();
+        sideways = std::max(sideways, std::abs(step.x * f.z - step.z * f.x));
+        backwards = std::min(backwards, glm::dot(step, f));
+    }
+    EXPECT_LT(sideways, 1e-4f);
+    EXPECT_GE(backwards, 0.0f);
+    EXPECT_NEAR(mower_->forward().x, -1.0f, 1e-4f) << "turned round well inside 0.75 s";
+    EXPECT_LT(glm::dot(mower_->position() - glm::vec3(0), glm::vec3(-1, 0, 0)), 0.0f);
+
+    // Let go: it rolls on a little, then rests.
+    glm::vec3 atRelease = mower_->position();
+    InputFeed::FingerUp(0, kCentre);
+    Frame(4);
+    EXPECT_GT(stick_->Speed(), 0.0f) << "still rolling a few frames on";
+    Frame(20);
+    EXPECT_EQ(stick_->Speed(), 0.0f);
+    float coast = glm::distance(mower_->position(), atRelease);
+    EXPECT_GT(coast, 0.1f);
+    EXPECT_LT(coast, 0.8f);
+    glm::vec3 rest = mower_->position();
+    Frame(30);
+    EXPECT_EQ(mower_->position(), rest);
 }
 
 struct DragCase {

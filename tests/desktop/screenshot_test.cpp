@@ -151,6 +151,47 @@ TEST_F(ScreenshotTest, DemoSceneIsAFullPicture) {
     EXPECT_TRUE(Greenish(AtFraction(img, 0.3f, 0.925f))) << Describe(AtFraction(img, 0.3f, 0.925f));
 }
 
+// A match shot as the README takes it: a fresh player (no --data) whose first match the autopilot
+// taps past the tutorial, on the night map, in the asked window size. The player's own data
+// folder stays untouched: nothing may appear under $XDG_DATA_HOME or $HOME.
+TEST_F(ScreenshotTest, AMatchShotPlaysAFreshProfileAtItsSizeAndTouchesNoProfile) {
+    const fs::path dir = fs::temp_directory_path() / ("mower-shot-home-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    const fs::path png = dir / "shot.png", err = dir / "err";
+    const std::string cmd =
+        "HOME=" + Quote((dir / "home").string()) + " XDG_DATA_HOME=" + Quote((dir / "home/xdg").string()) +
+        " ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 720x1280x24' " + Quote(MOWER_BINARY) +
+        " --screenshot " + Quote(png.string()) +
+        " --after 9 --scene GameScreen --autopilot --map 3 --size 360x640 > /dev/null 2> " +
+        Quote(err.string());
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(err);
+    HttpImage img;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(Slurp(png), 4096, img, error)) << error;
+    EXPECT_EQ(img.width, 360);
+    EXPECT_EQ(img.height, 640);
+    // Night: the field under the moon is dark blue-green, far from the day map's bright lawn.
+    long sum = 0, blueish = 0, n = 0;
+    for (int y = img.height / 3; y < img.height * 2 / 3; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Rgb c = At(img, x, y);
+            sum += c.r + c.g + c.b;
+            blueish += c.b >= c.r;
+            ++n;
+        }
+    EXPECT_LT(sum / (3 * n), 110) << "the night map is dark";
+    EXPECT_GT(blueish, n * 2 / 3) << "and moonlit";
+    std::size_t files = 0;
+    for (auto it = fs::recursive_directory_iterator(dir / "home"); it != fs::recursive_directory_iterator();
+         ++it)
+        ++files;
+    EXPECT_EQ(files, 0u) << "a screenshot without --data writes no profile";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 class TinySceneTest : public ScreenshotTest {
 protected:
     void SetUp() override {

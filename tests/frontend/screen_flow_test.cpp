@@ -3,6 +3,8 @@
 // they need), the stored music and sound switches, and tracks played by index.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <filesystem>
 
 #include "app/run_mower.h"
@@ -14,16 +16,29 @@
 namespace mower {
 namespace {
 
-// The real start, as the runner makes it: entry scene, splash, then the main menu 5.5 s after
-// the splash scene came up (the entry scene forwards at its first frame).
-TEST(ScreenFlowRun, TheSplashLeadsToTheMenuAfterElevenHalfSeconds) {
+// The real start, as the runner makes it: entry scene, splash, then the main menu 2.5 s after
+// the splash scene came up (the entry scene forwards at its first frame), the loading bar half
+// full halfway and the menu's arrival, with its music, just after it is full.
+TEST(ScreenFlowRun, TheSplashFillsItsBarAndLeadsToTheMenuWhoseMusicStarts) {
     auto run = test::RunMower("--headless --script -",
-                              "scene Entry\nscene\nwait 5.45\nscene\nwait 0.1\nscene\n"
+                              "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene Entry\nscene\nwait 1.25\nget SplashUI/Progress SplashProgress.progress\n"
+                              "get SplashUI/Progress/Label Text.text\nwait 1.2\nscene\n"
+                              "get SplashUI/Progress/Fill Image.fillAmount\nwait 0.1\nscene\n"
                               "get DontDestroy._nextScene\nget DontDestroy/Music AudioSource.isPlaying\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "scene = Splash\nscene = Splash\nscene = StartScreen\n"
-              "DontDestroy._nextScene = StartScreen\nDontDestroy/Music AudioSource.isPlaying = false\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(SplashProgress\.progress = ([0-9.]+))")))
+        << run.out;
+    EXPECT_NEAR(std::stof(m[1]), 0.5f, 0.03f);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(Label Text\.text = (4[789]|5[012])%)"))) << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(Image\.fillAmount = ([0-9.]+))"))) << run.out;
+    EXPECT_GT(std::stof(m[1]), 0.95f);
+    EXPECT_EQ(run.out.rfind("scene = Splash\nSplashUI/Progress SplashProgress.progress", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("%\nscene = Splash\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("scene = StartScreen\nDontDestroy._nextScene = StartScreen\n"
+                           "DontDestroy/Music AudioSource.isPlaying = true\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST(ScreenFlowRun, TheStoredSwitchesMuteMusicAndSounds) {

@@ -489,7 +489,7 @@ TEST_F(BotsTest, TheNinthEliminationEndsTheMatchAndABotIsCountedOnce) {
     EXPECT_EQ(main->CounterEnemy, 0);
     EXPECT_TRUE(main->gameOverDO) << "the ninth elimination ends the match whatever the clock shows";
     EXPECT_GT(main->textTime, 100.0);
-    EXPECT_TRUE(FindByPath("GameUI/GameOver")) << "the results screen is up";
+    EXPECT_TRUE(FindByPath("GameOverUI/GameOver")) << "the results screen is up";
 }
 
 // ---------------------------------------------------------------------------------------------

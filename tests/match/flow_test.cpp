@@ -110,7 +110,7 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         "get GameMain.upNewbieQuest\nwait 126\nget GameUI/GameScreen/timeLastUI Text.text\nget " + kTimer +
         " Text.text\nget GameMain.upNewbieQuest\n" +
         SampleScript({"GameUI/GameScreen/timeLastUI Text.text", "GameMain.gameOverDO"}, 0.5, 44) +
-        "get GameUI/GameOver GameObject.active\nget " + kTimer +
+        "get GameOverUI/GameOver GameObject.active\nget " + kTimer +
         " GameObject.active\nget GameUI/LeaderBoard GameObject.active\n";
     // Without bots, so that the idle player is not eaten and the match runs out of time.
     auto run = RunMower("--headless --script -", script, PatchedResources("\"enemyCount\": 9", "\"enemyCount\": 0"));
@@ -173,7 +173,7 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
     EXPECT_EQ(prev, 0) << "the label ends on 0";
     ASSERT_GE(over, 0) << "the clock running out ends the match";
     EXPECT_NEAR(elapsedAtLate + (over + 1) * 0.5, 150.0, 0.51);
-    EXPECT_NE(end.tail.find("GameUI/GameOver GameObject.active = true"), std::string::npos) << end.tail;
+    EXPECT_NE(end.tail.find("GameOverUI/GameOver GameObject.active = true"), std::string::npos) << end.tail;
     EXPECT_NE(end.tail.find(std::string(kTimer) + " GameObject.active = false"), std::string::npos)
         << end.tail;
     EXPECT_NE(end.tail.find("GameUI/LeaderBoard GameObject.active = false"), std::string::npos) << end.tail;

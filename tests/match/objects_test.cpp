@@ -658,7 +658,7 @@ TEST_F(ObjectsTest, EveryMapHasAVillageWithSomethingForEveryLevelAndNothingOnThe
         ASSERT_NE(village, nullptr);
         std::set<int> levels;
         std::set<std::string> kinds;
-        int count = 0;
+        int count = 0, litWindows = 0;
         for (objScore* s : village->GetComponentsInChildren<objScore>()) {
             if (s->type == objScore::TypeObj::Null) continue;  // a house's pieces
             ++count;
@@ -675,11 +675,19 @@ TEST_F(ObjectsTest, EveryMapHasAVillageWithSomethingForEveryLevelAndNothingOnThe
             }
             if (a == 3)
                 for (MeshRenderer* r : s->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+                    // Night colours, lit windows, and the same soft shadow as by day.
                     const std::string& m = r->material().name;
-                    EXPECT_TRUE(m == "obj/ObjectsNight" || m == "match/NightTree") << m;
+                    EXPECT_TRUE(m == "obj/ObjectsNight" || m == "match/NightTree" || m == "fx/LampGlow" ||
+                                m == "fx/BlobShadow")
+                        << m;
+                    litWindows += m == "fx/LampGlow";
                 }
         }
         EXPECT_GE(count, 100);
+        if (a == 3) EXPECT_GT(litWindows, 10) << "the village's windows are lit at night";
+        // Each map carries its own light, and land beyond the hedge so the view never ends in a void.
+        EXPECT_TRUE(map->GetComponentInChildren<Light>()) << "a map brings its light";
+        EXPECT_TRUE(map->Find("Outskirts/Land"));
         for (int l = 0; l <= 7; ++l) EXPECT_TRUE(levels.count(l)) << "level " << l;
         for (const char* k : {"Tree", "Bush", "Fence", "Village", "Build", "House", "Car"})
             EXPECT_TRUE(kinds.count(k)) << k;

@@ -15,6 +15,7 @@
 #include "engine/core/input/input_feed.h"
 #include "field/RegionGenerator.h"
 #include "match/ContentPool.h"
+#include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
@@ -200,6 +201,9 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     const float fov0 = cam->fieldOfView;
     const float speed0 = Stick()->moveSpeed;
     const float width0 = p->_trail->startWidth;
+    // Only the grass scores here: the bots are taken off the field, so none wanders into the row.
+    for (auto& bot : main->Enemy)
+        if (Enemy* e = bot.Get()) e->gameObject()->SetActive(false);
     Touch(true);
     InputFeed::Steer({1, 0});
 
@@ -214,6 +218,9 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     }
     ASSERT_EQ(p->scoreLevel, 1);
     EXPECT_EQ(p->_score, main->scoreLevelCount[0] + 1);
+    // The engine revs with the speed: above its idle pitch at full stick.
+    ASSERT_NE(p->soundPlayer.Get(), nullptr);
+    EXPECT_GT(p->soundPlayer->pitch, 1.1f);
     EXPECT_LT(frames, 400);
     EXPECT_FLOAT_EQ(p->inputRadius, (main->scaleNum[0] + 2) * 0.25f) << "from the level before";
     EXPECT_FLOAT_EQ(Stick()->moveSpeed, speed0 + 0.15f);
@@ -239,6 +246,7 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     Touch(false);
     Frame(60);
     EXPECT_NEAR(p->transform().localScale.x, main->scaleNum[1], 1e-4f);
+    EXPECT_NEAR(p->soundPlayer->pitch, 0.82f, 0.01f) << "back to idle at rest";
     Frame(300);
     EXPECT_GT(cam->fieldOfView, fov0);
     EXPECT_NEAR(cam->fieldOfView, main->cameraField[1], 0.1f);

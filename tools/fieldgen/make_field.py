@@ -99,23 +99,57 @@ def textures():
     ground = tileable_noise(64, 11, [(4, 0.4), (16, 0.3), (64, 0.3)])
     write_png("textures/field/ground.png", 64, 64,
               lambda x, y: [int(205 + 50 * ground[y][x])] * 3)
+    # Shadows and light pools: white with a soft round alpha, tinted by their materials.
+    def blob(x, y, size=64):
+        d = math.hypot((x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1)
+        a = max(0.0, 1.0 - d) ** 1.6 if d < 1 else 0.0
+        return [255, 255, 255, int(255 * min(1.0, a * 1.35))]
+    objects.write_png_rgba("textures/fx/blob.png", 64, blob)
 
 
 def materials():
     mats = {
-        "Grass": {"note": "Uncut grass of the field regions: a fresh green.",
-                  "color": "#4a9a30", "texture": "textures/field/grass", "textureScale": [GRASS_TILE, GRASS_TILE]},
-        "Ground": {"note": "Mown ground under the grass: a shorter, slightly darker green.",
-                   "color": "#5b7f2f", "texture": "textures/field/ground", "textureScale": [0.12, 0.12]},
+        "Grass": {"note": "Uncut grass of the field regions: a deep green with broad mowing stripes and patches.",
+                  "color": "#3f8f2a", "texture": "textures/field/grass", "textureScale": [GRASS_TILE, GRASS_TILE],
+                  "pattern": "lawn"},
+        "Ground": {"note": "Mown grass under the uncut sheet: short, lighter and yellower, with a fine grain.",
+                   "color": "#8cc24e", "texture": "textures/field/ground", "textureScale": [0.12, 0.12],
+                   "pattern": "mown"},
         "Border": {"note": "The low hedge round the field.", "color": "#2a6b2c"},
         "GrassNight": {"note": "Uncut grass on the night map: moonlit blue-green.",
-                       "color": "#24545e", "texture": "textures/field/grass", "textureScale": [GRASS_TILE, GRASS_TILE]},
-        "GroundNight": {"note": "Mown ground on the night map.", "color": "#1c3046",
-                        "texture": "textures/field/ground", "textureScale": [0.12, 0.12]},
-        "BorderNight": {"note": "The hedge on the night map.", "color": "#142c38"},
+                       "color": "#2c6a5e", "texture": "textures/field/grass", "textureScale": [GRASS_TILE, GRASS_TILE],
+                       "pattern": "lawn"},
+        "GroundNight": {"note": "Mown grass on the night map: lighter than the uncut sheet.", "color": "#4f8a74",
+                        "texture": "textures/field/ground", "textureScale": [0.12, 0.12], "pattern": "mown"},
+        "BorderNight": {"note": "The hedge on the night map.", "color": "#1c3c40"},
+        "Meadow": {"note": "Rough grass beyond the hedge.", "color": "#4c8a34",
+                   "texture": "textures/field/grass", "textureScale": [0.05, 0.05]},
+        "MeadowNight": {"note": "Rough grass beyond the hedge at night.", "color": "#284a48",
+                        "texture": "textures/field/grass", "textureScale": [0.05, 0.05]},
+        "Road": {"note": "The country road past the field.", "color": "#5d6166",
+                 "texture": "textures/field/ground", "textureScale": [0.2, 0.2]},
+        "RoadLine": {"note": "The road's centre dashes.", "color": "#f2eee0"},
+        "Verge": {"note": "The gravel verge along the road.", "color": "#a89a7c"},
+        "Water": {"note": "The pond and the river: still water taking the sky's colour.", "color": "#4a9fd0"},
+        "WaterNight": {"note": "Water under the moon.", "color": "#1d3a66"},
+        "Bank": {"note": "The sandy bank round water.", "color": "#c9b982"},
+        "Wheat": {"note": "A wheat field beyond the hedge.", "color": "#d8b64c",
+                  "texture": "textures/field/grass", "textureScale": [0.4, 0.08]},
     }
     for name, data in mats.items():
         write_json("materials/field/%s.json" % name, data)
+    fx = {
+        "BlobShadow": {"note": "The soft round shadow under every mower and field object.",
+                       "color": [0.04, 0.1, 0.03, 0.55], "texture": "textures/fx/blob", "unlit": True, "decal": True},
+        "Headlight": {"note": "A mower's headlight beam at night: a faint warm cone.",
+                      "color": [1.0, 0.93, 0.65, 0.16], "unlit": True, "decal": True},
+        "LightPool": {"note": "The pool of light a lamp or a headlight throws on the ground at night.",
+                      "color": [1.0, 0.86, 0.5, 0.38], "texture": "textures/fx/blob", "unlit": True, "decal": True},
+        "LampGlow": {"note": "A lit lamp head or window at night: it shines, so the moon does not shade it.",
+                     "color": "#ffe08a", "unlit": True},
+    }
+    for name, data in fx.items():
+        write_json("materials/fx/%s.json" % name, data)
 
 
 def region_template():
@@ -142,17 +176,114 @@ def region_template():
     })
 
 
-# Map variants: which regions are left out (col, row), the start position, the night look.
+# Map variants: which regions are left out (col, row), the start position, the night look, the
+# light and air, and what lies beyond the hedge.
+DAY_SKY = {"skyTop": "#3f8fdc", "skyHorizon": "#cfe8f5", "fogColor": "#c4e0ee", "fogStart": 110, "fogEnd": 300}
 VARIANTS = [
-    {"missing": [], "start": [40, 0, 35], "night": False,
+    {"missing": [], "start": [40, 0, 35], "night": False, "beyond": "pond",
+     "light": dict({"rotation": [52, -35, 0], "color": "#fff4e0", "intensity": 1.05, "ambientColor": "#7d8a99"},
+                   **DAY_SKY),
      "note": "The open meadow: the whole field is grass."},
-    {"missing": [(3, 3), (4, 3)], "start": [40, 0, 20], "night": False,
-     "note": "A mown clearing in the middle of the field."},
-    {"missing": [(0, 0), (7, 0), (0, 6), (7, 6)], "start": [40, 0, 35], "night": False,
-     "note": "A field with its four corners mown short."},
-    {"missing": [], "start": [30, 0, 30], "night": True,
-     "note": "The night map: the whole field under a blue moonlight."},
+    {"missing": [(3, 3), (4, 3)], "start": [40, 0, 20], "night": False, "beyond": "wheat",
+     "light": dict({"rotation": [40, -62, 0], "color": "#ffe3b8", "intensity": 1.1, "ambientColor": "#8a8290"},
+                   **dict(DAY_SKY, skyTop="#5a8fd0", skyHorizon="#f3dcc0", fogColor="#e8d9c6")),
+     "note": "A mown clearing in the middle of the field, in the late afternoon."},
+    {"missing": [(0, 0), (7, 0), (0, 6), (7, 6)], "start": [40, 0, 35], "night": False, "beyond": "river",
+     "light": dict({"rotation": [62, 25, 0], "color": "#f6fbff", "intensity": 1.0, "ambientColor": "#7f92a3"},
+                   **dict(DAY_SKY, skyTop="#4a9ae6", skyHorizon="#e1f1fa", fogColor="#d6eaf4")),
+     "note": "A field with its four corners mown short, on a bright morning."},
+    {"missing": [], "start": [30, 0, 30], "night": True, "beyond": "lamps",
+     "light": {"rotation": [58, 28, 0], "color": "#a9bcff", "intensity": 0.62, "ambientColor": "#34426a",
+               "skyTop": "#040a1e", "skyHorizon": "#1a2c57", "fogColor": "#15244a", "fogStart": 60, "fogEnd": 210},
+     "note": "The night map: the whole field under a blue moonlight, lamps along the road, lit windows."},
 ]
+
+
+def plane(name, pos, size, mat, y=None):
+    return {"name": name, "position": [round(pos[0], 2), y if y is not None else pos[1], round(pos[2], 2)],
+            "scale": [round(size[0], 2), 1, round(size[1], 2)],
+            "components": [{"type": "MeshFilter", "mesh": "plane"}, {"type": "MeshRenderer", "materials": [mat]}]}
+
+
+def disc(name, pos, radius, mat, y):
+    return {"name": name, "position": [round(pos[0], 2), y, round(pos[1], 2)], "scale": [2 * radius, 0.02, 2 * radius],
+            "components": [{"type": "MeshFilter", "mesh": "cylinder"}, {"type": "MeshRenderer", "materials": [mat]}]}
+
+
+def outskirts(index, v, w, d):
+    """What lies beyond the hedge: land to the fog, a road behind the south edge, trees, and one
+    feature per map (a pond, a wheat field, a river, or at night lamps along the road). Decoration
+    only: no colliders, nothing scores."""
+    night = v["night"]
+    rnd = random.Random(500 + index)
+    sfx = "Night" if night else ""
+    kids = [plane("Land", (w / 2, 0, d / 2), (900, 900), "field/Meadow" + sfx, -0.04)]
+    road_z = -9.0
+    kids += [plane("Road", (w / 2, 0, road_z), (900, 5.5), "field/Road", -0.02),
+             plane("VergeNorth", (w / 2, 0, road_z + 3.4), (900, 1.3), "field/Verge", -0.03),
+             plane("VergeSouth", (w / 2, 0, road_z - 3.4), (900, 1.3), "field/Verge", -0.03)]
+    kids += [plane("Dash_%d" % i, (x, 0, road_z), (2.4, 0.22), "field/RoadLine", -0.01)
+             for i, x in enumerate(range(-150, 240, 7))]
+    keep_out = []  # (x0, z0, x1, z1) where no tree stands
+    feature = v["beyond"]
+    if feature == "pond":
+        kids += [disc("PondBank", (112, 88), 17, "field/Bank", -0.035), disc("Pond", (112, 88), 15, "field/Water", -0.03)]
+        keep_out.append((92, 68, 132, 108))
+    elif feature == "wheat":
+        kids.append(plane("Wheat", (-38, 0, 40), (44, 70), "field/Wheat", -0.03))
+        keep_out.append((-62, 3, -14, 77))
+    elif feature == "river":
+        kids += [plane("RiverBank", (104, 0, 40), (17, 900), "field/Bank", -0.035),
+                 plane("River", (104, 0, 40), (13, 900), "field/Water", -0.03)]
+        keep_out.append((94, -500, 114, 500))
+    elif feature == "lamps":
+        kids += [disc("PondBank", (-30, 95), 14, "field/Bank", -0.035),
+                 disc("Pond", (-30, 95), 12.5, "field/WaterNight", -0.03)]
+        keep_out.append((-46, 79, -14, 111))
+        for i, x in enumerate(range(-60, 150, 16)):
+            kids.append(lamp("Lamp_%d" % i, x, road_z + 3.6))
+    keep_out.append((-6, -16, w + 6, d + 6))       # the field, its hedge and the road
+    keep_out.append((-500, road_z - 5, 500, road_z + 4.5))
+    trees, tries = [], 0
+    meshes = ["obj_tree_0", "obj_tree_1", "obj_tree_2", "obj_tree_0"]
+    while len(trees) < 150 and tries < 20000:
+        tries += 1
+        x, z = rnd.uniform(-70, w + 70), rnd.uniform(-60, d + 80)
+        if any(a <= x <= c and b <= z <= e for a, b, c, e in keep_out):
+            continue
+        # Thick near the hedge, thinning out towards the fog.
+        gap = max(max(-x, x - w, 0), max(-z, z - d, 0))
+        if rnd.random() > 1.2 - gap / 60:
+            continue
+        if any((x - t[0]) ** 2 + (z - t[1]) ** 2 < 9 for t in trees):
+            continue
+        trees.append((x, z))
+    tree_mat = "match/NightTree" if night else "obj/Tree"
+    for i, (x, z) in enumerate(trees):
+        s = round(rnd.uniform(1.1, 1.8), 2)
+        kids.append({"name": "Tree_%d" % i, "position": [round(x, 2), 0, round(z, 2)],
+                     "rotation": [0, rnd.randrange(0, 360, 15), 0], "scale": [s, s, s],
+                     "components": [{"type": "MeshFilter", "mesh": meshes[i % len(meshes)]},
+                                    {"type": "MeshRenderer", "materials": [tree_mat]}],
+                     "children": [objects.shadow(1.0, 1.0)]})
+    return {"name": "Outskirts", "children": kids}
+
+
+def lamp(name, x, z):
+    return {"name": name, "position": [x, 0, z], "children": [
+        {"name": "Pole", "position": [0, 1.6, 0], "scale": [0.14, 3.2, 0.14],
+         "components": [{"type": "MeshFilter", "mesh": "cylinder"}, {"type": "MeshRenderer", "materials": ["obj/ObjectsNight"]}]},
+        {"name": "Head", "position": [0, 3.3, 0], "scale": [0.45, 0.32, 0.45],
+         "components": [{"type": "MeshFilter", "mesh": "sphere"}, {"type": "MeshRenderer", "materials": ["fx/LampGlow"]}]},
+        {"name": "Pool", "position": [0, 0.02, 0], "scale": [9, 1, 9],
+         "components": [{"type": "MeshFilter", "mesh": "plane"}, {"type": "MeshRenderer", "materials": ["fx/LightPool"]}]}]}
+
+
+def light_node(v):
+    l = dict(v["light"])
+    rot = l.pop("rotation")
+    comp = dict({"type": "Light"}, **l)
+    return {"name": "Moon" if v["night"] else "Sun", "rotation": rot, "components": [comp]}
 
 
 def tree_points(rnd, missing):
@@ -201,15 +332,17 @@ def map_variant(index, v):
              for k, p in enumerate(tree_points(rnd, v["missing"]))]
     data = {
         "note": v["note"] + " %d x %d world units of grass regions from (0, 0) to (%d, %d) on world X and Z, "
-                "a ground plane under them, a hedge round it, the start position \"StartSpawnPos\", the tree "
+                "a ground plane under them, a hedge round it, the map's light and sky, the land beyond the hedge, the start position \"StartSpawnPos\", the tree "
                 "spawn points under \"TreeSpawns\" and the village with the match gift under \"Objects\"." % (w, d, w, d),
         "name": "Map_%d" % index,
         "children": [
-            {"name": "Ground", "position": [w / 2, 0, d / 2], "scale": [w + 6, 1, d + 6], "components": [
+            {"name": "Ground", "position": [w / 2, 0, d / 2], "scale": [w + 2, 1, d + 2], "components": [
                 {"type": "MeshFilter", "mesh": "plane"},
                 {"type": "MeshRenderer", "materials": ["field/GroundNight" if night else "field/Ground"]}]},
             {"name": "Field", "children": regions},
             {"name": "Border", "children": border},
+            light_node(v),
+            outskirts(index, v, w, d),
             {"name": "StartSpawnPos", "position": v["start"]},
             {"name": "TreeSpawns", "children": trees},
         ],

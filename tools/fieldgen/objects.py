@@ -244,6 +244,19 @@ def building_models():
     return m
 
 
+# Window panes of each house wall, as models of their own: the wall's child "Glass" shows them, and
+# on the night map they light up.
+GLASS = {}
+
+
+def glassy(name, note, parts):
+    panes = [p for p in parts if p["color"] == C["glass"]]
+    mesh = model(name, note, [p for p in parts if p["color"] != C["glass"]])
+    if panes:
+        GLASS[mesh] = model(name + "_glass", "The window panes of " + name + ".", panes)
+    return mesh
+
+
 def house_models(tag, w, d, h, wall, roof, trim, shutter, floors=1, porch=False):
     """The pieces of a house w (x) by d (z), walls h high, a 45-degree roof with its ridge along x.
     Each piece is a model around its own centre; the returned list gives (name, model, centre,
@@ -276,10 +289,10 @@ def house_models(tag, w, d, h, wall, roof, trim, shutter, floors=1, porch=False)
     if porch:
         front += [P("cube", [0, -h / 2 + 1.62, -0.5], [1.5, 0.08, 0.9], roof, [-15, 0, 0])]
     front += [P("cube", [0, -h / 2 + 0.12, fz], [w - 2 * t, 0.24, 0.03], "#8f8a80")]
-    pieces.append(("WallFront", model("%s_wall_front" % tag, "House wall with the door (front, -z).", front),
+    pieces.append(("WallFront", glassy("%s_wall_front" % tag, "House wall with the door (front, -z).", front),
                    [0, h / 2, -(d / 2 - t / 2)], [0, 0, 0], h / 2, [w - 2 * t, 1, 0.6]))
     back = [P("cube", [0, 0, 0], [w - 2 * t, h, t], wall)] + windows(-fz, side_x, ys)
-    pieces.append(("WallBack", model("%s_wall_back" % tag, "House wall at the back (+z).", back),
+    pieces.append(("WallBack", glassy("%s_wall_back" % tag, "House wall at the back (+z).", back),
                    [0, h / 2, d / 2 - t / 2], [0, 0, 0], h / 2, [w - 2 * t, 1, 0.6]))
     for name, sx in (("WallLeft", -1), ("WallRight", 1)):
         side = [P("cube", [0, 0, 0], [t, h, d], wall),
@@ -289,7 +302,7 @@ def house_models(tag, w, d, h, wall, roof, trim, shutter, floors=1, porch=False)
         for y in ys:
             side += [P("cube", [sx * (t / 2 + 0.01), y, 0], [0.03, 0.8, 0.84], trim),
                      P("cube", [sx * (t / 2 + 0.02), y, 0], [0.03, 0.68, 0.72], C["glass"])]
-        pieces.append((name, model("%s_wall_%s" % (tag, name[4:].lower()), "House side wall with its gable.", side),
+        pieces.append((name, glassy("%s_wall_%s" % (tag, name[4:].lower()), "House side wall with its gable.", side),
                        [sx * (w / 2 - t / 2), h / 2, 0], [0, 0, 0], h / 2, [0.6, 1, d]))
     # Roof slabs: flat models turned by their piece; tiles as darker stripes on top.
     sw = hs * S2 + 0.4
@@ -305,9 +318,17 @@ def house_models(tag, w, d, h, wall, roof, trim, shutter, floors=1, porch=False)
     chimney = [P("cube", [0, 0, 0], [0.45, 1.3, 0.45], C["brick"]), P("cube", [0, 0.68, 0], [0.56, 0.1, 0.56], "#5a2e25")]
     pieces.append(("Chimney", model("%s_chimney" % tag, "A brick chimney.", chimney),
                    [w / 2 - 1.0, h + hs * 0.75, hs * 0.35], [0, 0, 0], 0.65, [0.6, 1, 0.6]))
-    base = model("%s_base" % tag, "The house's floor slab and doorstep: what stays when it is flattened.", [
-        P("cube", [0, 0.07, 0], [w + 0.3, 0.14, d + 0.3], "#9e9e9e"),
-        P("cube", [0, 0.09, -(d / 2 + 0.35)], [1.0, 0.18, 0.5], "#b0b0b0")])
+    # What stays when the house is flattened: trodden earth with broken boards, bricks and tiles.
+    rubble = [P("cube", [0, 0.05, 0], [w + 0.3, 0.1, d + 0.3], "#7a6a52"),
+              P("cube", [0, 0.08, -(d / 2 + 0.35)], [1.0, 0.16, 0.5], "#8c8378")]
+    bits = [(-0.32, -0.28, 0.5, 0.18, 25, wall), (0.22, -0.12, 0.7, 0.2, -40, roof), (-0.05, 0.3, 0.45, 0.16, 70, trim),
+            (0.35, 0.26, 0.55, 0.22, 10, C["brick"]), (-0.38, 0.1, 0.4, 0.14, -65, roof),
+            (0.05, -0.36, 0.35, 0.12, 50, wall), (0.4, -0.34, 0.3, 0.18, -15, C["brick"]),
+            (-0.18, 0.05, 0.6, 0.1, 35, "#6b5641")]
+    for fx, fz, size, hgt, yaw, col in bits:
+        rubble.append(P("cube", [fx * w, 0.1 + hgt / 2, fz * d], [size * 1.6, hgt, size], col, [0, yaw, 0]))
+    base = model("%s_base" % tag, "The house's floor and doorstep: trodden earth and rubble once it is flattened.",
+                 rubble)
     return base, pieces
 
 
@@ -438,10 +459,22 @@ def box(size, trigger=True):
 TEMPLATES = {}
 
 
+SHADOW = "fx/BlobShadow"
+
+
+def shadow(hx, hz, y=0.05):
+    return {"name": "Shadow", "position": [0, y, 0], "scale": r3([2.7 * hx, 1, 2.7 * hz]),
+            "components": [{"type": "MeshFilter", "mesh": "plane"}, {"type": "MeshRenderer", "materials": [SHADOW]}]}
+
+
 def template(rel, data, radius, level, note, half=None):
     """`radius`: how far the object reaches (for the clear zones of the layout); `half`: the half
     sizes of its footprint along its own X and Z (for overlaps), a square of `radius` if not given."""
     data = dict({"note": note}, **data)
+    hx, hz = half or (radius, radius)
+    if not any(c.get("type") == "Grass" for c in data.get("components", [])):
+        # A soft blob under everything that stands on the field, the size of its footprint.
+        data.setdefault("children", []).append(shadow(hx, hz))
     write_json(rel + ".json", data)
     TEMPLATES[rel] = {"data": data, "radius": radius, "level": level, "half": half or (radius, radius)}
     return rel
@@ -531,6 +564,8 @@ def house_template(key, spec):
             {"type": "Rigidbody", "isKinematic": True, "mass": 1.0, "groundOffset": r3(rest), "bounciness": 0.2,
              "friction": 0.6, "angularVelocity": [0, 0.8 if i % 2 else -0.8, 0]},
             box(trig), comp_score("objScore", "NULL", 1)]
+        if mesh in GLASS:
+            node["children"] = [{"name": "Glass", "components": renderer(GLASS[mesh])}]
         children.append(node)
     refs = ["@" + c["name"] for c in children]
     # The skin reacts; the core blocks until the house is flattened (see solid()).
@@ -609,6 +644,8 @@ def renderer_paths(node, prefix=""):
     if any(c.get("type") == "MeshRenderer" for c in node.get("components", [])):
         out.append(prefix)
     for ch in node.get("children", []):
+        if ch.get("name") == "Shadow":
+            continue  # the same soft shadow by day and by night
         out += renderer_paths(ch, (prefix + "/" if prefix else "") + ch["name"])
     return out
 

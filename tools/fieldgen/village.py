@@ -282,6 +282,8 @@ def night_set(rel):
     for path in renderer_paths(TEMPLATES[rel]["data"]):
         mat = "match/NightTree" if TEMPLATES[rel]["data"]["components"][-1].get("type") == "Tree" and path == "" \
             else NIGHT
+        if path.endswith("Glass"):
+            mat = "fx/LampGlow"  # lit windows
         out[path + ":MeshRenderer.materials"] = [mat]
     return out
 

@@ -24,6 +24,12 @@ struct Levels {
     double last = 0.0;         // |last sample|
     double seamStep = 0.0;     // |last - first|: the step a loop takes at its seam
     double typicalStep = 0.0;  // 99.9th percentile of |x[i+1] - x[i]| inside the clip
+    // Where the energy sits (averaged power spectrum over 4096-sample Hann frames): the spectral
+    // centroid, and the shares of the energy under 150 Hz and between 200 Hz and 5 kHz, which is
+    // what a phone's small speaker plays.
+    double centroidHz = 0.0;
+    double shareUnder150 = 0.0;
+    double shareSpeaker = 0.0;
 };
 
 Levels Measure(const Clip& clip);

@@ -70,13 +70,21 @@ void Reverb(Clip& clip, double size, double wet) {
 
 }  // namespace
 
-// Interface click: a soft bubble pop.
+// Interface click: a short wooden tap, the knock of a plastic button with a little body: a
+// noise snap through two resonances and a few inharmonic partials of the struck key.
 Clip RenderClick() {
     Mix mix = NewMix(0.12);
-    Sweep pop{380.0, 1100.0, 0.012};
+    Rng rng(0x5EED00);
+    Svf snap, body;
     Layer(mix, 0.0, 0.1, [&](double t) {
-        return std::min(1.0, t / 0.001) * Decay(t, 0.018) *
-               (pop.Next(t) + 0.15 * std::sin(2.0 * kTwoPi * pop.phase));
+        const double attack = std::min(1.0, t / 0.0004);
+        const double noise = rng.Bipolar() * Decay(t, 0.004);
+        const double knock = 0.9 * snap.Process(noise, 2600.0, 3.0, kRate).band +
+                             0.6 * body.Process(noise, 900.0, 4.0, kRate).band;
+        double key = 0.0;
+        const double partials[4][2] = {{1180.0, 1.0}, {2710.0, 0.5}, {4300.0, 0.25}, {640.0, 0.35}};
+        for (const auto& p : partials) key += p[1] * std::sin(kTwoPi * p[0] * t) * Decay(t, 0.014);
+        return attack * (knock + 0.3 * key);
     });
     return Finish(mix.Take(), 0.7);
 }

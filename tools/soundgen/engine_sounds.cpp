@@ -2,7 +2,7 @@
 // two exhaust resonances colour; cutting adds the blade's whirr and grass ticks. The driving
 // and cutting loops hold a whole number of firings and wobble cycles, so they repeat with no
 // seam; the shop preview is a one-shot rev.
-// Limits: no load or speed input; the game swaps between the two loops by state only.
+// Limits: no load input; the game swaps the two loops by state and bends their pitch with speed.
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +12,9 @@ namespace mower::soundgen {
 
 namespace {
 
-constexpr double kLoopSeconds = 2.0;
+// Long enough that its governor wobble and firing accents never line up into a heard repeat;
+// the game also bends its pitch with the mower's speed.
+constexpr double kLoopSeconds = 6.0;
 
 struct EngineTone {
     double bodyHz;  // main exhaust resonance
@@ -78,7 +80,7 @@ void Finish(Clip& clip) {
 // Driving: a steady putter at 46 firings a second.
 Clip RenderEngineDrive() {
     const EngineTone tone{150.0, 820.0, 2.2, 0.45};
-    Clip clip = EngineLoop(92, 2, 0.05, tone, 0xE061);
+    Clip clip = EngineLoop(276, 5, 0.05, tone, 0xE061);
     // A faint gear whine, a whole number of cycles per loop.
     Mix mix(kRate, clip.samples.size(), true);
     mix.AddClip(clip, 1.0);
@@ -93,16 +95,16 @@ Clip RenderEngineDrive() {
 // Cutting: the engine under load, the blade whirring and grass ticking off it.
 Clip RenderEngineCut() {
     const EngineTone tone{165.0, 900.0, 2.8, 0.6};
-    const Clip engine = EngineLoop(104, 4, 0.04, tone, 0xE062);
+    const Clip engine = EngineLoop(312, 7, 0.04, tone, 0xE062);
     const std::size_t length = engine.samples.size();
     Mix blade(kRate, length, true);
     Rng rng(0xB1ADE);
     for (std::size_t i = 0; i < length; ++i) {
         const double t = double(i) / kRate;
-        const double whirr = 0.55 + 0.45 * std::sin(kTwoPi * 34.0 * t);  // 68 passes per loop
+        const double whirr = 0.55 + 0.45 * std::sin(kTwoPi * 34.0 * t);  // 204 passes per loop
         blade.Add(std::int64_t(i), whirr * rng.Bipolar());
     }
-    for (int k = 0; k < 70; ++k) {
+    for (int k = 0; k < 210; ++k) {
         const auto at = std::int64_t(rng.Range(0.0, double(length)));
         const double amp = rng.Range(1.0, 3.0);
         for (std::int64_t i = 0; i < std::int64_t(0.012 * kRate); ++i) {

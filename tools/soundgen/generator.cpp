@@ -126,10 +126,11 @@ Report Check(const std::string& dir) {
             char line[256];
             std::snprintf(
                 line, sizeof line,
-                "%-26s %-7s %2d  %6.2f s  %6.1f KB  peak %5.1f dBFS  RMS %5.1f dBFS  ends %.4f/%.4f  "
-                "seam %.4f (steps %.4f)",
+                "%-26s %-7s %2d  %6.2f s  %6.1f KB  peak %5.1f dBFS  RMS %5.1f dBFS  centroid %5.0f Hz  "
+                "<150 Hz %4.1f%%  200 Hz-5 kHz %4.1f%%  ends %.4f/%.4f  seam %.4f (steps %.4f)",
                 f.file.c_str(), role, entry.value("index", -1), l.seconds, f.bytes / 1024.0, GainToDb(l.peak),
-                GainToDb(l.rms), l.first, l.last, l.seamStep, l.typicalStep);
+                GainToDb(l.rms), l.centroidHz, 100.0 * l.shareUnder150, 100.0 * l.shareSpeaker, l.first,
+                l.last, l.seamStep, l.typicalStep);
             f.line = line;
             report.files.push_back(f);
         }

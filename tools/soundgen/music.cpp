@@ -133,6 +133,15 @@ Clip MixDown(const Score& score, std::vector<Stem> stems, double roomSize, doubl
     Apply(wet, [&](double x) { return room.Process(x); });
     dry.AddClip(wet, roomLevel);
     Clip out = dry.Take();
+    // Voiced for a phone's speaker: nothing leans on what it cannot play. A steep cut under
+    // ~160 Hz (two 12 dB stages) and a lift of the presence band, so the tune and the beat's
+    // snap carry where the speaker is loud.
+    Svf cut1, cut2, presence;
+    const int rate = score.Rate();
+    Apply(out, [&](double x) {
+        const double y = cut2.Process(cut1.Process(x, 160.0, 0.707, rate).high, 160.0, 0.707, rate).high;
+        return y + 0.45 * presence.Process(y, 2400.0, 0.8, rate).band;
+    });
     SoftLimit(out, 1.1);
     NormalizeRms(out, kMusicRmsDb, 0.89);
     RotateToZeroCrossing(out, 0.003);
@@ -161,7 +170,7 @@ Clip RenderMenuMusicA() {
     stems.push_back({Render(score, Glock, Transpose(glock, 12, 0.35)), 0.35, 0.5});
     stems.push_back(
         {Render(score, Pluck, Arpeggio(score, chords, 60, {0, 2, 1, 2, 3, 2, 1, 2}, 2, 0.45)), 0.3, 0.3});
-    stems.push_back({Render(score, Bass, BassLine(score, chords, 36, bounce, 0.8)), 0.5, 0.0});
+    stems.push_back({Render(score, Bass, BassLine(score, chords, 48, bounce, 0.8)), 0.5, 0.0});
     stems.push_back({Render(score, Kick, score.Hits("x.......x.....o.")), 0.5, 0.0});
     stems.push_back({Render(score, Clap, score.Hits("....o.......o...")), 0.25, 0.4});
     stems.push_back({Render(score, Shaker, score.Hits("o.x.o.x.o.x.o.xo")), 0.22, 0.1});
@@ -188,16 +197,36 @@ Clip RenderMenuMusicB() {
     stems.push_back({Render(score, Whistle, tune), 0.42, 0.45});
     stems.push_back({Render(score, Pluck, Strum(score, chords, 60, "D...D.U...U.D.U.", 0.5)), 0.3, 0.25});
     stems.push_back({Render(score, Glock, bells), 0.3, 0.6});
-    stems.push_back({Render(score, Bass, BassLine(score, chords, 36, walk, 0.75)), 0.5, 0.0});
+    stems.push_back({Render(score, Bass, BassLine(score, chords, 48, walk, 0.75)), 0.5, 0.0});
     stems.push_back({Render(score, Kick, score.Hits("x.....x.x.......")), 0.5, 0.0});
     stems.push_back({Render(score, Clap, score.Hits("....x.......x...")), 0.22, 0.4});
     stems.push_back({Render(score, Shaker, score.Hits("o.x.o.x.o.x.o.xo")), 0.2, 0.1});
     return MixDown(score, std::move(stems), 1.1, 0.35);
 }
 
-// Match: a driving chip-lead tune in G, two 8-bar halves, four on the floor.
+std::vector<Note> Shift(std::vector<Note> notes, double seconds, int semitones = 0,
+                        double velocityScale = 1.0) {
+    for (Note& n : notes) {
+        n.time += seconds;
+        n.midi += semitones;
+        n.velocity *= velocityScale;
+    }
+    return notes;
+}
+
+std::vector<Note> Between(const std::vector<Note>& notes, double from, double to) {
+    std::vector<Note> out;
+    for (const Note& n : notes)
+        if (n.time >= from && n.time < to) out.push_back(n);
+    return out;
+}
+
+// Match: a driving chip-lead tune in G over 36 bars (62 s, so a match of 150 s hears it about
+// twice): the 16-bar tune, an 8-bar breakdown where the arpeggios carry the tune an octave up
+// over a half-time beat, the tune's second half again with a harmony a sixth under it, and a
+// 4-bar build back into the top. Four on the floor except in the breakdown.
 Clip RenderMatchMusic() {
-    const Score score(kRate, 140.0, 16);
+    const Score score(kRate, 140.0, 36);
     const auto chords = ParseChords("G D Em C G D C D  Em C G D Em C Am D");
     const auto lead = score.Melody(
         "G5:2 B5:2 D6:2 B5:2 G5:2 D5:2 G5:4 | F#5:2 A5:2 D6:2 A5:2 F#5:2 E5:2 D5:4 |"
@@ -210,26 +239,67 @@ Clip RenderMatchMusic() {
         0, 0.85);
     const std::vector<BassStep> octaves = {{0, 0, 2}, {2, 12, 2},  {4, 0, 2},  {6, 12, 2},
                                            {8, 0, 2}, {10, 12, 2}, {12, 0, 2}, {14, 12, 2}};
-    const int half = 8 * Score::kStepsPerBar;
+    const std::vector<BassStep> halfTime = {{0, 0, 6}, {6, 7, 2}, {8, 12, 6}, {14, 7, 2}};
     const int bar = Score::kStepsPerBar;
+    const int half = 8 * bar;
+    const double barSeconds = score.StepTime(bar);
+    // Sections, in bars: A 0-16 (the tune), B 16-24 (breakdown), C 24-32 (the tune's second
+    // half with harmony), D 32-36 (build).
+    const double at16 = 16 * barSeconds, at24 = 24 * barSeconds, at32 = 32 * barSeconds;
     const std::string_view beat = "....x.......x...";
     const std::string_view fill = "....x.......ooxX";
-    auto snare = Join(score.Hits(beat, 0, half - bar), score.Hits(fill, half - bar, bar));
-    snare = Join(snare, Join(score.Hits(beat, half, half - bar), score.Hits(fill, 2 * half - bar, bar)));
-    std::vector<Note> crash = {{0.0, 0.1, 60.0, 0.9}, {score.StepTime(half), 0.1, 60.0, 0.9}};
+    std::vector<Note> snare;
+    for (int start : {0, half, 24 * bar}) {
+        snare = Join(snare, score.Hits(beat, start, half - bar));
+        snare = Join(snare, score.Hits(fill, start + half - bar, bar));
+    }
+    snare = Join(snare, score.Hits("....x.......x.x.", 16 * bar, 8 * bar));  // half-time feel, light
+    snare = Join(snare, score.Hits("x.x.x.x.x.x.xxxx", 32 * bar, 4 * bar));  // the build
+    std::vector<Note> crash = {{0.0, 0.1, 60.0, 0.9},
+                               {score.StepTime(half), 0.1, 60.0, 0.9},
+                               {at16, 0.1, 60.0, 0.7},
+                               {at24, 0.1, 60.0, 0.9}};
+
+    // The lead: the tune, then its second half again an octave down with a harmony a sixth under.
+    std::vector<Note> theme = Between(lead, 0.0, at16);
+    std::vector<Note> secondHalf = Between(lead, 8 * barSeconds, at16);
+    std::vector<Note> leadAll = Join(theme, Shift(secondHalf, at24 - 8 * barSeconds));
+    std::vector<Note> harmony = Shift(secondHalf, at24 - 8 * barSeconds, -9, 0.55);
+    // The breakdown: the tune's first half on bells an octave up, sparse.
+    std::vector<Note> bells = Shift(Between(lead, 0.0, 8 * barSeconds), at16, 12, 0.6);
+    // The build: the last bar's run, rising a step each bar.
+    std::vector<Note> run = Between(lead, 15 * barSeconds, at16);
+    std::vector<Note> build;
+    for (int k = 0; k < 4; ++k)
+        build = Join(build, Shift(run, at32 + k * barSeconds - 15 * barSeconds, 2 * k, 0.7 + 0.08 * k));
+
+    std::vector<Note> kicks =
+        Join(score.Hits("x...x...x...x...", 0, 16 * bar), score.Hits("x.......x.......", 16 * bar, 8 * bar));
+    kicks = Join(kicks, score.Hits("x...x...x...x...", 24 * bar, 12 * bar));
+    std::vector<Note> bass = Join(BassLine(score, chords, 48, octaves, 0.8, 0, 16),
+                                  BassLine(score, chords, 48, halfTime, 0.7, 16, 8));
+    bass = Join(bass, BassLine(score, chords, 48, octaves, 0.8, 24, 12));
 
     std::vector<Stem> stems;
-    stems.push_back({Render(score, Chip, lead), 0.58, 0.3});
+    stems.push_back({Render(score, Chip, leadAll), 0.58, 0.3});
+    stems.push_back({Render(score, Chip, harmony), 0.3, 0.35});
+    stems.push_back({Render(score, Chip, build), 0.5, 0.3});
+    stems.push_back({Render(score, Glock, bells), 0.4, 0.55});
     stems.push_back(
         {Render(score, Pluck, Arpeggio(score, chords, 60, {0, 1, 2, 1}, 2, 0.45, 0, 8)), 0.28, 0.25});
     stems.push_back(
+        {Render(score, Pluck, Arpeggio(score, chords, 72, {0, 2, 1, 3, 2, 1}, 2, 0.4, 16, 8)), 0.3, 0.45});
+    stems.push_back(
         {Render(score, Blip, Arpeggio(score, chords, 72, {0, 1, 2, 3}, 1, 0.5, 8, 8)), 0.16, 0.35});
-    stems.push_back({Render(score, Pad, Chords(score, chords, 60, 0.5, 8, 8)), 0.22, 0.5});
-    stems.push_back({Render(score, Bass, BassLine(score, chords, 36, octaves, 0.8)), 0.5, 0.0});
-    stems.push_back({Render(score, Kick, score.Hits("x...x...x...x...")), 0.55, 0.0});
+    stems.push_back(
+        {Render(score, Blip, Arpeggio(score, chords, 72, {3, 2, 1, 0}, 1, 0.45, 24, 12)), 0.14, 0.35});
+    stems.push_back({Render(score, Pad, Chords(score, chords, 60, 0.5, 8, 28)), 0.22, 0.5});
+    stems.push_back({Render(score, Bass, bass), 0.5, 0.0});
+    stems.push_back({Render(score, Kick, kicks), 0.55, 0.0});
     stems.push_back({Render(score, Snare, snare), 0.35, 0.3});
     stems.push_back({Render(score, HatClosed, score.Hits("o.x.o.x.o.x.o.x.")), 0.4, 0.0});
     stems.push_back({Render(score, HatOpen, score.Hits("..............x.", half, half)), 0.18, 0.1});
+    stems.push_back({Render(score, HatOpen, score.Hits("..............x.", 24 * bar, 12 * bar)), 0.18, 0.1});
     stems.push_back({Render(score, Crash, crash), 0.3, 0.3});
     return MixDown(score, std::move(stems), 0.9, 0.3);
 }

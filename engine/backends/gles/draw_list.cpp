@@ -21,8 +21,14 @@ void DrawList::Clear() {
     lightDirection = defaults.lightDirection;
     lightColor = defaults.lightColor;
     ambient = defaults.ambient;
+    eye = defaults.eye;
+    fogColor = defaults.fogColor;
+    fogStart = defaults.fogStart;
+    fogEnd = defaults.fogEnd;
+    hasSky = false;
     hasCamera = false;
     opaque.clear();
+    decals.clear();
     transparent.clear();
     instances.clear();
     worldVertices.clear();

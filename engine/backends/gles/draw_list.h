@@ -30,6 +30,7 @@ struct WorldState {
     bool cull = true;          // back faces culled (effects and text are two-sided)
     bool flipWinding = false;  // a mirrored transform (negative scale) turns faces inside out
     glm::vec2 texScale{1.0f};
+    int pattern = 0;  // a world-space surface look: 0 none, 1 lawn, 2 mown grass
     bool operator==(const WorldState&) const = default;
 };
 
@@ -84,8 +85,17 @@ struct DrawList {
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f};  // the way light travels, unit length
     glm::vec3 lightColor{0.0f};
     glm::vec3 ambient{1.0f};
+    glm::vec3 eye{0.0f};  // the camera's position, for fog
+    Color fogColor{0.8f, 0.9f, 1.0f, 1.0f};
+    float fogStart = 0.0f, fogEnd = 0.0f;  // no fog while fogEnd <= fogStart
+    // A sky gradient behind the scene (drawn when hasSky): skyHorizon at the horizon's height on
+    // screen (skyHorizonY, 0 bottom .. 1 top, may lie outside), skyTop at the top of the screen.
+    bool hasSky = false;
+    Color skyTop, skyHorizon;
+    float skyHorizonY = 0.5f;
 
     std::vector<WorldBatch> opaque;       // sorted by state, then mesh
+    std::vector<WorldBatch> decals;       // blended on the ground over the opaque scene, by state and mesh
     std::vector<WorldBatch> transparent;  // back to front
     std::vector<InstanceData> instances;
     std::vector<WorldVertex> worldVertices;
@@ -99,7 +109,9 @@ struct DrawList {
     int visibleRenderers = 0;
     int culledRenderers = 0;
 
-    int DrawCalls() const { return int(opaque.size() + transparent.size() + ui.size()); }
+    int DrawCalls() const {
+        return int(opaque.size() + decals.size() + transparent.size() + ui.size()) + (hasSky ? 1 : 0);
+    }
     void Clear();
 };
 

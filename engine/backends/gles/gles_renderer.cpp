@@ -4,6 +4,7 @@
 // Limits: one GL context for the renderer's life (no context-loss recovery yet).
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/backends/gles/frame_builder.h"
@@ -41,15 +42,16 @@ public:
 private:
     struct WorldUniforms {
         int viewProjection = -1, lightDirection = -1, lightColor = -1, ambient = -1, lit = -1, texScale = -1,
-            texture = -1, coverage = -1;
+            texture = -1, coverage = -1, eye = -1, fog = -1, fogColor = -1, pattern = -1;
     };
     // What the last world batch left set, so the next sets only what differs.
     struct Current {
         int texture = -2;
-        int cull = -1, flip = -1, lit = -1, coverage = -1;
+        int cull = -1, flip = -1, lit = -1, coverage = -1, pattern = -1;
         glm::vec2 texScale{-1.0f};
     };
 
+    void DrawSky(const DrawList& list);
     void DrawWorld(const DrawList& list);
     void DrawWorldBatch(const WorldBatch& batch);
     void ApplyState(const WorldState& s);
@@ -66,6 +68,7 @@ private:
     StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
     StreamBuffer worldVertices_{GL_ARRAY_BUFFER}, worldIndices_{GL_ELEMENT_ARRAY_BUFFER};
     StreamBuffer uiVertices_{GL_ARRAY_BUFFER}, uiIndices_{GL_ELEMENT_ARRAY_BUFFER};
+    StreamBuffer skyVertices_{GL_ARRAY_BUFFER};
     Current current_;
     FrameStats stats_;
     std::uint64_t frame_ = 0;
@@ -86,6 +89,10 @@ bool GlesRenderer::Init() {
         wu_.texScale = world_.Uniform("uTexScale");
         wu_.texture = world_.Uniform("uTexture");
         wu_.coverage = world_.Uniform("uCoverage");
+        wu_.eye = world_.Uniform("uEye");
+        wu_.fog = world_.Uniform("uFog");
+        wu_.fogColor = world_.Uniform("uFogColor");
+        wu_.pattern = world_.Uniform("uPattern");
         world_.Use();
         glUniform1i(wu_.texture, 0);
     }
@@ -123,6 +130,7 @@ void GlesRenderer::Render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     textures_.Atlas(builder_.text().atlas());
 
+    if (list.hasSky && ui_.valid()) DrawSky(list);
     if (list.hasCamera && world_.valid()) DrawWorld(list);
     if (!list.ui.empty() && ui_.valid()) DrawUi(list);
 
@@ -137,9 +145,53 @@ void GlesRenderer::Render(int width, int height) {
     CheckErrors();
 }
 
+void GlesRenderer::DrawSky(const DrawList& list) {
+    // Two bands in one draw: the horizon colour below the horizon line, then the gradient up to
+    // the top colour; the ground covers the lower band wherever the view shows ground.
+    const float w = float(list.width), h = float(list.height);
+    const float y0 = std::clamp(list.skyHorizonY, 0.0f, 1.0f);
+    const float span = std::max(1.0f - list.skyHorizonY, 1e-3f);
+    auto mix = [&](float y) {
+        float k = std::clamp((y - list.skyHorizonY) / span, 0.0f, 1.0f);
+        const Color &a = list.skyHorizon, &b = list.skyTop;
+        return PackColor({a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1.0f});
+    };
+    const std::uint32_t low = mix(0.0f), mid = mix(y0), top = mix(1.0f);
+    const UiVertex v[8] = {{{0, 0}, {0, 0}, low, 0},      {{w, 0}, {0, 0}, low, 0},
+                           {{0, y0 * h}, {0, 0}, mid, 0}, {{w, y0 * h}, {0, 0}, mid, 0},
+                           {{0, y0 * h}, {0, 0}, mid, 0}, {{w, y0 * h}, {0, 0}, mid, 0},
+                           {{0, h}, {0, 0}, top, 0},      {{w, h}, {0, 0}, top, 0}};
+    ui_.Use();
+    glUniform2f(uiScreen_, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(uiVao_);
+    skyVertices_.Upload(v, sizeof(v));
+    const auto stride = GLsizei(sizeof(UiVertex));
+    glEnableVertexAttribArray(shaders::kUiPosition);
+    glEnableVertexAttribArray(shaders::kUiUV);
+    glEnableVertexAttribArray(shaders::kUiColor);
+    glEnableVertexAttribArray(shaders::kUiMode);
+    glVertexAttribPointer(shaders::kUiPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(UiVertex, position)));
+    glVertexAttribPointer(shaders::kUiUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(shaders::kUiColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          Offset(offsetof(UiVertex, color)));
+    glVertexAttribPointer(shaders::kUiMode, 1, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, mode)));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 8);
+    stats_.triangles += 6;
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
 void GlesRenderer::DrawWorld(const DrawList& list) {
     world_.Use();
     current_ = {};
+    glUniform3fv(wu_.eye, 1, &list.eye.x);
+    glUniform2f(wu_.fog, list.fogStart, list.fogEnd);
+    glUniform3f(wu_.fogColor, list.fogColor.r, list.fogColor.g, list.fogColor.b);
     glUniformMatrix4fv(wu_.viewProjection, 1, GL_FALSE, &list.viewProjection[0][0]);
     glUniform3fv(wu_.lightDirection, 1, &list.lightDirection.x);
     glUniform3fv(wu_.lightColor, 1, &list.lightColor.x);
@@ -176,10 +228,11 @@ void GlesRenderer::DrawWorld(const DrawList& list) {
 
     glDepthMask(GL_TRUE);
     for (const WorldBatch& b : list.opaque) DrawWorldBatch(b);
-    if (!list.transparent.empty()) {
+    if (!list.decals.empty() || !list.transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        for (const WorldBatch& b : list.decals) DrawWorldBatch(b);
         for (const WorldBatch& b : list.transparent) DrawWorldBatch(b);
         glDepthMask(GL_TRUE);
     }
@@ -216,6 +269,10 @@ void GlesRenderer::ApplyState(const WorldState& s) {
     if (current_.lit != int(s.lit)) {
         glUniform1f(wu_.lit, s.lit ? 1.0f : 0.0f);
         current_.lit = s.lit;
+    }
+    if (current_.pattern != s.pattern) {
+        glUniform1f(wu_.pattern, float(s.pattern));
+        current_.pattern = s.pattern;
     }
     if (current_.texScale != s.texScale) {
         glUniform2f(wu_.texScale, s.texScale.x, s.texScale.y);

@@ -21,7 +21,8 @@ namespace mower {
 namespace {
 
 auto StateTuple(const WorldState& s) {
-    return std::make_tuple(s.texture, s.lit, s.cull, s.flipWinding, s.blend, s.texScale.x, s.texScale.y);
+    return std::make_tuple(s.texture, s.lit, s.cull, s.flipWinding, s.blend, s.texScale.x, s.texScale.y,
+                           s.pattern);
 }
 bool StateLess(const WorldState& a, const WorldState& b) {
     return StateTuple(a) < StateTuple(b);
@@ -41,6 +42,7 @@ WorldState ScenePass::StateOf(const Material& m, Color& tint) const {
     s.texScale = m.mainTextureScale;
     if (m.seeThrough) tint.a *= kSeeThroughAlpha;
     s.blend = m.transparent || m.seeThrough || tint.a < 1.0f;
+    s.pattern = m.pattern == "lawn" ? 1 : m.pattern == "mown" ? 2 : 0;
     return s;
 }
 
@@ -50,6 +52,7 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     if (frame_ % 600 == 0)
         std::erase_if(baked_, [&](const auto& entry) { return entry.second.lastFrame + 600 < frame_; });
     opaqueMeshes_.clear();
+    decalMeshes_.clear();
     transparentMeshes_.clear();
     opaqueGeometry_.clear();
     transparentGeometry_.clear();
@@ -75,12 +78,30 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     view_.up = rotation * glm::vec3(0, 1, 0);
     const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
     view_.pixelsPerUnitAtOne = float(height) * 0.5f / std::tan(fov * 0.5f);
+    screenHeight_ = height;
 
+    out.eye = view_.position;
     if (Light* light = Light::main()) {
         out.lightDirection = glm::normalize(light->direction());
         out.lightColor =
             glm::vec3(light->color.r, light->color.g, light->color.b) * std::max(light->intensity, 0.0f);
         out.ambient = {light->ambientColor.r, light->ambientColor.g, light->ambientColor.b};
+        if (light->fogEnd > light->fogStart) {
+            out.fogColor = light->fogColor;
+            out.fogStart = light->fogStart;
+            out.fogEnd = light->fogEnd;
+        }
+        if (light->skyTop.a > 0.0f) {
+            // Where the horizon falls on screen: a point far ahead on the level of the eye.
+            glm::vec3 flat{view_.forward.x, 0.0f, view_.forward.z};
+            float len = glm::length(flat);
+            glm::vec3 ahead = view_.position + (len > 1e-4f ? flat / len : glm::vec3(0, 0, 1)) * 1000.0f;
+            glm::vec4 clip = out.viewProjection * glm::vec4(ahead, 1.0f);
+            out.hasSky = true;
+            out.skyTop = light->skyTop;
+            out.skyHorizon = light->skyHorizon;
+            out.skyHorizonY = clip.w > 1e-4f ? (clip.y / clip.w) * 0.5f + 0.5f : -1.0f;
+        }
     } else {
         out.lightColor = glm::vec3(0.0f);
         out.ambient = glm::vec3(1.0f);  // no sun: colours as they are
@@ -117,7 +138,10 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             rec.instance.normal2 = normal[2];
             rec.instance.color = PackColor(tint);
             rec.depth = DepthOf(box.center());
-            (rec.state.blend ? transparentMeshes_ : opaqueMeshes_).push_back(std::move(rec));
+            if (rec.state.blend && !mr.materials.empty() && mr.materials.front().decal)
+                decalMeshes_.push_back(std::move(rec));
+            else
+                (rec.state.blend ? transparentMeshes_ : opaqueMeshes_).push_back(std::move(rec));
             continue;
         }
         if (!frustum.Intersects(r->bounds())) {
@@ -197,7 +221,10 @@ void ScenePass::AddTrail(TrailRenderer& r, DrawList& out) {
     const glm::vec3 head = r.transform().position();
     const double now = Time::time();
     std::size_t n = points.size();
-    const bool withHead = n == 0 || glm::distance(points.back().position, head) > 1e-4f;
+    // The head joins only once it stands clear of the last laid point: a sliver of a segment
+    // there turns its side every frame and fans the ribbon's end out.
+    const float headGap = std::max(r.minVertexDistance * 0.5f, 1e-3f);
+    const bool withHead = n == 0 || glm::distance(points.back().position, head) > headGap;
     if (withHead) ++n;
     if (n < 2) return;
     auto positionAt = [&](std::size_t i) { return i < points.size() ? points[i].position : head; };
@@ -213,9 +240,11 @@ void ScenePass::AddTrail(TrailRenderer& r, DrawList& out) {
     for (std::size_t i = 0; i < n; ++i) {
         glm::vec3 p = positionAt(i);
         glm::vec3 along = positionAt(std::min(i + 1, n - 1)) - positionAt(i > 0 ? i - 1 : 0);
-        glm::vec3 s = glm::cross(along, view_.position - p);
+        // The ribbon lies flat on the ground (trails are the stripes mowers leave), so its side is
+        // across the path on the ground plane and never twists with the view.
+        glm::vec3 s{along.z, 0.0f, -along.x};
         float len = glm::length(s);
-        // Seen straight along the trail there is no side; keep the last one.
+        // A point where the path doubles back on itself has no side; keep the last one.
         if (len > 1e-6f)
             side = s / len;
         else if (i == 0)
@@ -265,12 +294,17 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     const glm::vec3 centre = r.transform().position();
     const float depth = DepthOf(centre);
     const glm::vec3 scale = glm::abs(r.transform().lossyScale());
-    const float worldLine = r.characterSize * scale.y;
+    float worldLine = r.characterSize * scale.y;
     if (depth <= 1e-3f || !(worldLine > 0) || !(scale.x > 0)) return;
 
     // Rasterize near the size the text has on screen, in steps so a moving camera does not fill
     // the atlas with every size in between.
-    const float screenLine = worldLine * view_.pixelsPerUnitAtOne / depth;
+    float screenLine = worldLine * view_.pixelsPerUnitAtOne / depth;
+    const float least = r.minScreenHeight * float(screenHeight_) / 1920.0f;
+    if (least > 0 && screenLine < least) {
+        worldLine *= least / screenLine;
+        screenLine = least;
+    }
     const float lineToEm = 100.0f / text_.LineHeight(FontRole::Ui, 100.0f);
     const float em = std::clamp(std::ceil(screenLine * lineToEm / 8.0f) * 8.0f, 16.0f, 128.0f);
 
@@ -297,11 +331,27 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     state.blend = true;
     const std::uint32_t color = PackColor(r.color);
     const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
-    for (const GlyphQuad& q : layout.quads) {
-        auto at = [&](float x, float y) { return centre + right * x + down * y; };
-        Quad(out, at(q.x0, q.y1), at(q.x0, q.y0), at(q.x1, q.y0), at(q.x1, q.y1), {q.u0, q.v0, q.u1, q.v1},
-             color);
+    auto glyphs = [&](glm::vec3 origin, std::uint32_t c) {
+        for (const GlyphQuad& q : layout.quads) {
+            auto at = [&](float x, float y) { return origin + right * x + down * y; };
+            Quad(out, at(q.x0, q.y1), at(q.x0, q.y0), at(q.x1, q.y0), at(q.x1, q.y1),
+                 {q.u0, q.v0, q.u1, q.v1}, c);
+        }
+    };
+    if (r.outlineColor.a > 0 && r.outlineWidth > 0) {
+        // A rim so a coloured label reads over grass, mud and night alike: the glyphs again in the
+        // outline colour at eight offsets, drawn first.
+        Color rim = r.outlineColor;
+        rim.a *= r.color.a;
+        const std::uint32_t rimColor = PackColor(rim);
+        const float w = r.outlineWidth * worldLine;
+        const glm::vec3 side = facing * glm::vec3(w, 0, 0), up = facing * glm::vec3(0, w, 0);
+        const float d = 0.7071f;
+        const glm::vec3 offsets[8] = {
+            side, -side, up, -up, (side + up) * d, (side - up) * d, (up - side) * d, -(side + up) * d};
+        for (const glm::vec3& o : offsets) glyphs(centre + o, rimColor);
     }
+    glyphs(centre, color);
     AddGeometry(state, firstIndex, depth, true);
 }
 
@@ -359,6 +409,14 @@ void ScenePass::EmitBatches(DrawList& out) {
         }
         i = j;
     }
+    // Decals lie flat on the ground and rarely overlap, so they need no depth order: sorted like
+    // opaque props, every shadow or patch of one kind is one instanced draw.
+    std::sort(decalMeshes_.begin(), decalMeshes_.end(), [](const MeshRecord& x, const MeshRecord& y) {
+        if (StateLess(x.state, y.state)) return true;
+        if (StateLess(y.state, x.state)) return false;
+        return x.mesh->id() < y.mesh->id();
+    });
+    for (MeshRecord& rec : decalMeshes_) addMesh(out.decals, rec);
     std::stable_sort(
         opaqueGeometry_.begin(), opaqueGeometry_.end(),
         [](const GeometryRecord& a, const GeometryRecord& b) { return StateLess(a.state, b.state); });

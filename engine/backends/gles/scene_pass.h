@@ -84,7 +84,8 @@ private:
     ImageLibrary& images_;
     TextCache& text_;
     View view_;
-    std::vector<MeshRecord> opaqueMeshes_, transparentMeshes_;
+    int screenHeight_ = 0;
+    std::vector<MeshRecord> opaqueMeshes_, decalMeshes_, transparentMeshes_;
     std::vector<GeometryRecord> opaqueGeometry_, transparentGeometry_;
     std::vector<std::uint32_t> scratch_;  // indices of per-frame geometry in building order
     std::vector<std::uint32_t> order_;    // sort scratch

@@ -43,9 +43,12 @@ uniform float uLit;
 uniform vec2 uTexScale;
 out vec4 vColor;
 out vec2 vUV;
+out highp vec3 vWorld;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+    vec4 world = model * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
+    vWorld = world.xyz;
     vec3 n = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     float len = length(n);
     float diffuse = len > 0.0 ? max(dot(n / len, -uLightDirection), 0.0) : 1.0;
@@ -60,14 +63,39 @@ inline constexpr std::string_view kWorldFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
 uniform float uCoverage;
+uniform float uPattern;
+uniform vec3 uFogColor;
+uniform highp vec3 uEye;
+uniform vec2 uFog;
 in vec4 vColor;
 in vec2 vUV;
+in highp vec3 vWorld;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTexture, vUV);
     // The glyph atlas holds coverage in its one channel.
     t = mix(t, vec4(1.0, 1.0, 1.0, t.r), uCoverage);
-    fragColor = vColor * t;
+    vec4 c = vColor * t;
+    if (uPattern > 0.5) {
+        // Grass looks in world space, so they run on unbroken across region seams.
+        highp vec2 p = vWorld.xz;
+        float patches = sin(p.x * 0.23 + sin(p.y * 0.19) * 1.7) * sin(p.y * 0.27 + sin(p.x * 0.15) * 1.3);
+        float shade;
+        if (uPattern < 1.5) {
+            // Uncut lawn: broad mowing stripes along the field, soft-edged, over patchy colour.
+            float stripe = smoothstep(-0.35, 0.35, sin(p.x * 0.6283));
+            shade = 0.88 + 0.18 * stripe + 0.07 * patches;
+        } else {
+            // Fresh cut: short, light, with the fine cross-grain a mower's rollers leave.
+            float grain = smoothstep(-0.5, 0.5, sin(p.y * 2.1)) * smoothstep(-0.8, 0.8, sin(p.x * 1.3 + 1.0));
+            shade = 0.96 + 0.06 * grain + 0.04 * patches;
+        }
+        c.rgb *= shade;
+    }
+    // Distance fog, per pixel (the land beyond the hedge is a few huge quads): the far land melts
+    // into the sky instead of ending.
+    if (uFog.y > uFog.x) c.rgb = mix(c.rgb, uFogColor, clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    fragColor = c;
 }
 )";
 

@@ -181,6 +181,20 @@ void UiPass::DrawText(Text& text, const Place& place, UiMeshBuilder& mesh, DrawL
         frame.right = place.right / k;
         frame.down = -place.up / k;
     }
+    if (text.outlineColor.a > 0 && text.outlineWidth > 0) {
+        // The rim: the glyphs again in the outline colour at eight offsets round each one, under
+        // the text and in the same draw.
+        Color rim = text.outlineColor;
+        rim.a *= text.color.a;
+        const std::uint32_t rimColor = PackColor(rim);
+        const float w = std::max(1.0f, std::round(text.outlineWidth * k));
+        const glm::vec2 offsets[8] = {{-w, 0}, {w, 0}, {0, -w}, {0, w}, {-w, -w}, {w, -w}, {-w, w}, {w, w}};
+        for (const glm::vec2& o : offsets) {
+            GlyphFrame shifted = frame;
+            shifted.topLeft += o.x * frame.right - o.y * frame.down;
+            for (const GlyphQuad& q : layout.quads) mesh.Glyph(shifted, q, rimColor);
+        }
+    }
     const std::uint32_t color = PackColor(text.color);
     for (const GlyphQuad& q : layout.quads) mesh.Glyph(frame, q, color);
 }

@@ -21,6 +21,9 @@ MOWER_REGISTER(Joystick)
 void Joystick::Reflect(TypeBuilder<Joystick>& t) {
     t.Field(MOWER_MEMBER(moveSpeed))
         .Field(MOWER_MEMBER(rotateSpeed))
+        .Field(MOWER_MEMBER(accelerateTime))
+        .Field(MOWER_MEMBER(stopTime))
+        .Field("speed", &Joystick::speed_)
         .Field(MOWER_MEMBER(deadZone))
         .Field(MOWER_MEMBER(maxRadius))
         .Field(MOWER_MEMBER(playerTag))
@@ -118,31 +121,53 @@ GameObject* Joystick::FindPlayer() {
 
 void Joystick::Drive(GameObject* go) {
     const float dt = Time::deltaTime();
+    if (dt <= 0) return;
     Transform& t = go->transform();
-    glm::vec3 step{direction_.x, 0.0f, direction_.y};
-    t.SetPosition(t.position() + step * (moveSpeed * dt));
+    const bool steering = touched_ && direction_ != glm::vec2(0.0f);
 
-    // Turn about the world up axis toward the travel direction, keeping any tilt the model has.
+    // Turn about the world up axis toward the stick, keeping any tilt the model has.
     glm::vec3 fwd = t.forward();
     if (glm::length(glm::vec2(fwd.x, fwd.z)) < 1e-6f) fwd = t.up();
-    float current = std::atan2(fwd.x, fwd.z);
-    float wanted = std::atan2(direction_.x, direction_.y);
-    float diff = std::remainder(wanted - current, 2.0f * 3.14159265358979f);
-    if (rotateSpeed > 0) {
-        float maxTurn = glm::radians(rotateSpeed) * dt;
-        diff = std::clamp(diff, -maxTurn, maxTurn);
+    float heading = std::atan2(fwd.x, fwd.z);
+    float off = 0.0f;  // how far the heading still is from the stick, after this frame's turn
+    if (steering) {
+        float wanted = std::atan2(direction_.x, direction_.y);
+        float diff = std::remainder(wanted - heading, 2.0f * 3.14159265358979f);
+        float turn = diff;
+        if (rotateSpeed > 0) {
+            float maxTurn = glm::radians(rotateSpeed) * dt;
+            turn = std::clamp(diff, -maxTurn, maxTurn);
+        }
+        if (std::abs(turn) > 1e-7f) t.SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * t.rotation());
+        heading += turn;
+        off = std::abs(diff - turn);
     }
-    if (std::abs(diff) > 1e-7f) t.SetRotation(glm::angleAxis(diff, glm::vec3(0, 1, 0)) * t.rotation());
+
+    // Speed: up toward the stick's full speed, scaled down while the nose is still coming round
+    // (half speed at a right angle, a crawl on a reversal), or down to rest once let go.
+    float goal = steering ? moveSpeed * std::clamp(0.5f + 0.5f * std::cos(off), 0.15f, 1.0f) : 0.0f;
+    float top = std::max(moveSpeed, 1e-3f);
+    float rate = top / std::max(goal > speed_ ? accelerateTime : stopTime, 1e-3f);
+    speed_ = goal > speed_ ? std::min(goal, speed_ + rate * dt) : std::max(goal, speed_ - rate * dt);
+    if (speed_ <= 0) return;
+    glm::vec3 step{std::sin(heading), 0.0f, std::cos(heading)};
+    t.SetPosition(t.position() + step * (speed_ * dt));
 }
 
 void Joystick::Update() {
     ReadFinger();
-    if (!touched_ || direction_ == glm::vec2(0.0f)) return;
-    if (GameObject* go = FindPlayer()) Drive(go);
+    const bool steering = touched_ && direction_ != glm::vec2(0.0f);
+    if (!steering && speed_ <= 0) return;
+    if (GameObject* go = FindPlayer()) {
+        Drive(go);
+    } else {
+        speed_ = 0;
+    }
 }
 
 void Joystick::OnDisable() {
     touched_ = false;
+    speed_ = 0;
     finger_ = kNone;
     direction_ = glm::vec2(0.0f);
 }

@@ -9,7 +9,14 @@ namespace mower {
 MOWER_REGISTER(Light)
 
 void Light::Reflect(TypeBuilder<Light>& t) {
-    t.Field(MOWER_MEMBER(color)).Field(MOWER_MEMBER(intensity)).Field(MOWER_MEMBER(ambientColor));
+    t.Field(MOWER_MEMBER(color))
+        .Field(MOWER_MEMBER(intensity))
+        .Field(MOWER_MEMBER(ambientColor))
+        .Field(MOWER_MEMBER(skyTop))
+        .Field(MOWER_MEMBER(skyHorizon))
+        .Field(MOWER_MEMBER(fogColor))
+        .Field(MOWER_MEMBER(fogStart))
+        .Field(MOWER_MEMBER(fogEnd));
 }
 
 glm::vec3 Light::direction() const {

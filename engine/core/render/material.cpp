@@ -34,10 +34,16 @@ Material Parse(std::string_view name, const JsonValue& doc) {
             m.mainTexture = v.AsString();
         } else if (key == "textureScale") {
             ok = render_json::ReadVec<2>(v, m.mainTextureScale);
-        } else if (key == "transparent" || key == "seeThrough" || key == "unlit") {
+        } else if (key == "transparent" || key == "seeThrough" || key == "unlit" || key == "decal") {
             ok = v.IsBool();
             bool flag = v.AsBool();
-            (key == "transparent" ? m.transparent : key == "seeThrough" ? m.seeThrough : m.unlit) = flag;
+            (key == "transparent"  ? m.transparent
+             : key == "seeThrough" ? m.seeThrough
+             : key == "decal"      ? m.decal
+                                   : m.unlit) = flag;
+        } else if (key == "pattern") {
+            ok = v.IsString() && (v.AsString() == "lawn" || v.AsString() == "mown" || v.AsString().empty());
+            if (ok) m.pattern = v.AsString();
         } else if (key != "note") {
             Log::Error(where + "unknown key \"" + key + "\" ignored");
             continue;
@@ -45,7 +51,7 @@ Material Parse(std::string_view name, const JsonValue& doc) {
         if (!ok) Log::Error(where + "\"" + key + "\" has a value of the wrong type: " + v.Dump());
     }
     // A see-through material blends by its nature.
-    if (m.seeThrough) m.transparent = true;
+    if (m.seeThrough || m.decal) m.transparent = true;
     return m;
 }
 

@@ -14,7 +14,10 @@ void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
     t.Field(MOWER_MEMBER(text))
         .Field(MOWER_MEMBER(characterSize))
         .Field(MOWER_MEMBER(color))
-        .Field(MOWER_MEMBER(alignment), {"Left", "Center", "Right"});
+        .Field(MOWER_MEMBER(alignment), {"Left", "Center", "Right"})
+        .Field(MOWER_MEMBER(outlineColor))
+        .Field(MOWER_MEMBER(outlineWidth))
+        .Field(MOWER_MEMBER(minScreenHeight));
 }
 
 glm::quat TextMesh::FacingRotation(const Camera& camera) const {

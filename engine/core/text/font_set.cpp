@@ -360,14 +360,6 @@ FontVerticalMetrics FontSet::VerticalMetrics(int font, float pixelSize) const {
     return {f->ascent * s, f->descent * s, f->lineGap * s};
 }
 
-float FontSet::Advance(int font, std::uint32_t glyph, float pixelSize) const {
-    const Font* f = Usable(font);
-    if (!f || glyph >= std::uint32_t(f->info.numGlyphs)) return 0;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&f->info, int(glyph), &advance, &bearing);
-    return advance * f->emScale * pixelSize;
-}
-
 GlyphBox FontSet::BitmapBox(int font, std::uint32_t glyph, float pixelSize) const {
     const Font* f = Usable(font);
     if (!f || glyph >= std::uint32_t(f->info.numGlyphs) || pixelSize <= 0) return {};

@@ -87,7 +87,6 @@ public:
 
     // Metrics in pixels at pixelSize (the em size). An unknown font gives zeros.
     FontVerticalMetrics VerticalMetrics(int font, float pixelSize) const;
-    float Advance(int font, std::uint32_t glyph, float pixelSize) const;
 
     // The rasterized glyph's box at pixelSize; empty for blank glyphs such as a space.
     GlyphBox BitmapBox(int font, std::uint32_t glyph, float pixelSize) const;

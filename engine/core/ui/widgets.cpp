@@ -61,7 +61,9 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field(MOWER_MEMBER(color)).Field(MOWER_MEMBER(raycastTarget));
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 Canvas* Graphic::canvas() const {
     Canvas* found = nullptr;
@@ -89,7 +91,9 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field(MOWER_MEMBER(upperCase))
         .Field(MOWER_MEMBER(bold))
         .Field(MOWER_MEMBER(language))
-        .Field(MOWER_MEMBER(lineSpacing));
+        .Field(MOWER_MEMBER(lineSpacing))
+        .Field(MOWER_MEMBER(outlineColor))
+        .Field(MOWER_MEMBER(outlineWidth));
 }
 
 void Selectable::Reflect(TypeBuilder<Selectable>& t) {

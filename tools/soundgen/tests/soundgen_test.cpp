@@ -133,14 +133,22 @@ TEST(SoundgenCatalogue, EveryClipRendersCleanAndTheSameTwice) {
         const bool loop = s.loop;
         EXPECT_EQ(a.loop, loop) << s.file;
         for (float v : a.samples) ASSERT_TRUE(std::isfinite(v)) << s.file;
-        const auto problems = Problems(Measure(a), loop);
+        const Levels levels = Measure(a);
+        const auto problems = Problems(levels, loop);
         EXPECT_TRUE(problems.empty()) << s.file << ": " << (problems.empty() ? "" : problems.front());
         if (s.role == "music" && loop) {
             EXPECT_GE(a.Seconds(), 15.0) << s.file;
-            EXPECT_LE(a.Seconds(), 30.0) << s.file;
+            EXPECT_LE(a.Seconds(), 75.0) << s.file;
+            // Voiced for a phone's speaker: next to nothing under 150 Hz, the bulk in 200 Hz-5 kHz.
+            EXPECT_LT(levels.shareUnder150, 0.05) << s.file;
+            EXPECT_GT(levels.shareSpeaker, 0.85) << s.file;
+            EXPECT_GT(levels.centroidHz, 800.0) << s.file;
+        }
+        if (s.role == "music" && s.index == 2) {
+            EXPECT_GE(a.Seconds(), 60.0) << "a match hears its track twice at most";
         }
         if (s.role == "car") {
-            EXPECT_GE(a.Seconds(), 1.0) << s.file;
+            EXPECT_GE(a.Seconds(), 5.0) << s.file << ": a short engine loop is heard repeating";
         }
     }
 }
