@@ -77,9 +77,8 @@ float Autopilot::NextUnit() {
 }
 
 bool Autopilot::MatchRunning(glm::vec2& me, int& level) const {
-    GameMain* main = GameMain::Instance.Get();
     PlayerControl* player = PlayerControl::Instance.Get();
-    if (!main || main->gameOverDO || !player || !player->enabled()) return false;
+    if (!GameMain::MatchRunning() || !player || !player->enabled()) return false;
     if (!player->gameObject()->activeInHierarchy()) return false;
     me = XZ(player->transform().position());
     level = player->scoreLevel;

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kRunnerFinger = 0;
 
-bool ParseNumber(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
 glm::vec2 ScreenCentre() {
     return {Screen::width() * 0.5f, Screen::height() * 0.5f};
 }
@@ -41,8 +36,8 @@ const bool touchRegistered =
 const bool steerRegistered = RegisterRunnerCommand("steer", [](const std::vector<std::string>& args,
                                                                std::ostream&) {
     double x = 0, z = 0;
-    if (!ParseNumber(args.at(0), x) || !ParseNumber(args.at(1), z) || !std::isfinite(x) || !std::isfinite(z))
-        return std::string("steer: X and Z must be finite numbers");
+    if (!ParseRunnerNumber(args.at(0), -1e6, 1e6, x) || !ParseRunnerNumber(args.at(1), -1e6, 1e6, z))
+        return std::string("steer: X and Z must be finite numbers from -1e6 to 1e6");
     InputFeed::Steer({static_cast<float>(x), static_cast<float>(z)});
     return std::string();
 });

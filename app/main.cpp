@@ -1,4 +1,7 @@
 // The mower program: the game in a window, the scenario runner, the simulator, screenshots.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -38,12 +41,25 @@ int main(int argc, char** argv) {
         if (options->script == "-") {
             status = runner.Run(std::cin);
         } else {
+            // A directory opens as a stream on Linux and then reads nothing: say so instead of
+            // running an empty script.
+            std::error_code ec;
+            if (std::filesystem::is_directory(options->script, ec)) {
+                std::cerr << "mower: cannot read script " << options->script << ": it is a directory\n";
+                return 2;
+            }
+            errno = 0;
             std::ifstream in(options->script);
             if (!in) {
-                std::cerr << "mower: cannot read script " << options->script << "\n";
+                std::cerr << "mower: cannot read script " << options->script << ": "
+                          << (errno ? std::strerror(errno) : "cannot open it") << "\n";
                 return 2;
             }
             status = runner.Run(in);
+            if (status == 0 && in.bad()) {
+                std::cerr << "mower: reading script " << options->script << " failed partway\n";
+                status = 2;
+            }
         }
         ShutDownServices();
         return status;

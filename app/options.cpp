@@ -22,6 +22,8 @@ const char* UsageText() {
            "  --seed S           seed of the random service (screenshots, simulations)\n"
            "  --after SECONDS    with --screenshot: seconds of play before the shot (default 1)\n"
            "  --hard             with --simulate: the hard bot difficulty\n"
+           "  --first K          with --simulate: number the matches from K (a soak's share)\n"
+           "  --frame-stats      with --screenshot: print draw calls and frame times at the end\n"
            "  --headless         no window; needs --script or --simulate\n"
            "  --script FILE|-    with --headless: the scenario file, - for standard input\n"
            "  --online           with --headless: make real HTTP requests (local test servers)\n"
@@ -47,6 +49,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.autopilot = true;
         } else if (a == "--online") {
             o.online = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--hard") {
             o.hard = true;
         } else if (a == "--help" || a == "-h") {
@@ -58,22 +62,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = a + " needs a non-empty value";
                 return std::nullopt;
             }
-            (a == "--script"       ? o.script
-             : a == "--data"       ? o.dataDir
-             : a == "--screenshot" ? o.screenshot
-                                   : o.scene) = *v;
-        } else if (a == "--simulate" || a == "--seed") {
+            (a == "--script" ? o.script : a == "--data" ? o.dataDir : a == "--screenshot" ? o.screenshot : o.scene) = *v;
+        } else if (a == "--simulate" || a == "--seed" || a == "--first") {
             auto v = value(i, a);
             if (!v) return std::nullopt;
             std::uint64_t n = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
             if (ec != std::errc() || p != v->data() + v->size() ||
-                (a == "--simulate" && (n == 0 || n > 1000000))) {
+                (a == "--simulate" && (n == 0 || n > 1000000)) || (a == "--first" && n > 1000000)) {
                 error = a + " needs a whole number, got \"" + *v + "\"";
                 return std::nullopt;
             }
             if (a == "--simulate")
                 o.simulate = static_cast<int>(n);
+            else if (a == "--first")
+                o.first = static_cast<int>(n);
             else
                 o.seed = n;
         } else if (a == "--size") {
@@ -108,7 +111,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             double s = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-            if (ec != std::errc() || p != v->data() + v->size() || s < 0 || s > 3600) {
+            if (ec != std::errc() || p != v->data() + v->size() || !(s >= 0 && s <= 3600)) {
                 error = "--after needs seconds between 0 and 3600, got \"" + *v + "\"";
                 return std::nullopt;
             }

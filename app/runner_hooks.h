@@ -16,4 +16,10 @@ using RunnerCommand = std::function<std::string(const std::vector<std::string>& 
 bool RegisterRunnerCommand(const std::string& name, RunnerCommand handler);
 const RunnerCommand* FindRunnerCommand(const std::string& name);
 
+// Number words for every command, built in or registered: the whole word must be a finite
+// number within [min, max] (inclusive); "nan", "inf", "1e300" for a float and out-of-range or
+// fractional integers are refused. Commands say the range in their usage line.
+bool ParseRunnerNumber(const std::string& word, double min, double max, double& out);
+bool ParseRunnerInt(const std::string& word, long long min, long long max, long long& out);
+
 }  // namespace mower

@@ -2,13 +2,13 @@
 // field formatting (shortest round-trip numbers, (x, y, z) vectors, paths for references).
 #include "app/scenario_runner.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
-#include <iomanip>
 #include <map>
-#include <sstream>
 
 #include "app/runner_hooks.h"
 #include "engine/core/scene_data.h"
@@ -24,18 +24,41 @@ std::map<std::string, RunnerCommand>& Hooks() {
     return hooks;
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e;
+bool ParseLong(const std::string& s, long long& out) {
+    return ParseRunnerInt(s, LLONG_MIN, LLONG_MAX, out);
 }
 
-bool ParseLong(const std::string& s, long long& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e;
+// "YYYY-MM-DD HH:MM:SS" exactly, with a real calendar day (leap years counted) and no trailing
+// characters; years 1970 to 2200: the clock never goes before its epoch, and stays well inside
+// what a nanosecond system clock can hold (to 2262).
+bool ParseDate(const std::string& day, const std::string& time, std::tm& tm) {
+    auto digits = [](const std::string& s, std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, se;
+    if (day.size() != 10 || time.size() != 8 || day[4] != '-' || day[7] != '-' || time[2] != ':' ||
+        time[5] != ':')
+        return false;
+    if (!digits(day, 0, 4, y) || !digits(day, 5, 2, mo) || !digits(day, 8, 2, d) || !digits(time, 0, 2, h) ||
+        !digits(time, 3, 2, mi) || !digits(time, 6, 2, se))
+        return false;
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1970 || y > 2200 || mo < 1 || mo > 12 || h > 23 || mi > 59 || se > 59) return false;
+    if (d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
+    tm = {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = se;
+    return true;
 }
 
 // The object a runner path names: from a root, or (when no root has the first name) the first
@@ -59,10 +82,40 @@ GameObject* ResolvePath(const std::string& path) {
     return nullptr;
 }
 
+// A direction's parts; it is made unit length, so only its ratio matters.
+constexpr double kMaxSteer = 1e6;
+
 std::string Vec(const glm::vec3& v) {
-    return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
+    std::string out = "(";
+    out += FormatFloat(v.x);
+    out += ", ";
+    out += FormatFloat(v.y);
+    out += ", ";
+    out += FormatFloat(v.z);
+    out += ")";
+    return out;
 }
 }  // namespace
+
+bool ParseRunnerNumber(const std::string& word, double min, double max, double& out) {
+    const char* b = word.data();
+    const char* e = b + word.size();
+    double v = 0;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || !std::isfinite(v) || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool ParseRunnerInt(const std::string& word, long long min, long long max, long long& out) {
+    const char* b = word.data();
+    const char* e = b + word.size();
+    long long v = 0;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || v < min || v > max) return false;
+    out = v;
+    return true;
+}
 
 bool RegisterRunnerCommand(const std::string& name, RunnerCommand handler) {
     Hooks()[name] = std::move(handler);
@@ -74,22 +127,35 @@ const RunnerCommand* FindRunnerCommand(const std::string& name) {
     return it == Hooks().end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::vector<std::string> words;
+bool ReadWords(const std::string& line, std::vector<std::string>& words, std::size_t* code,
+               std::string* error) {
+    words.clear();
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i >= line.size()) break;
+        if (i >= line.size() || line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
-            ++i;
+            const std::size_t open = i++;
             while (i < line.size() && line[i] != '"') word += line[i++];
+            if (i >= line.size()) {
+                if (error) *error = "unclosed quote at column " + std::to_string(open + 1);
+                return false;
+            }
             ++i;
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            while (i < line.size() && line[i] != '#' && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
         }
         words.push_back(word);
     }
+    if (code) *code = std::min(i, line.size());
+    return true;
+}
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    if (!ReadWords(line, words, nullptr, nullptr)) words.clear();
     return words;
 }
 
@@ -112,13 +178,20 @@ bool ScenarioRunner::Fail(int line, const std::string& message) {
 }
 
 void ScenarioRunner::Frames(long n) {
-    for (long i = 0; i < n; ++i) World::Get().Frame(kFrame);
+    for (long i = 0; i < n; ++i) {
+        if (frameBudget_ == 0) return;
+        if (frameBudget_ > 0) --frameBudget_;
+        World::Get().Frame(kFrame);
+    }
 }
 
 bool ScenarioRunner::RunLine(const std::string& raw, int line) {
-    std::string text = raw;
-    if (auto hash = text.find('#'); hash != std::string::npos) text = text.substr(0, hash);
-    auto args = SplitWords(text);
+    // Quotes first: a '#' inside a quoted word is part of it, elsewhere it starts a comment.
+    std::vector<std::string> args;
+    std::size_t code = 0;
+    std::string unreadable;
+    if (!ReadWords(raw, args, &code, &unreadable)) return Fail(line, "cannot read the line: " + unreadable);
+    const std::string text = raw.substr(0, code);
     if (args.empty()) return true;
     const std::string& cmd = args[0];
 
@@ -138,22 +211,23 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
     }
     if (cmd == "date") {
         std::tm tm{};
-        std::istringstream in(args.size() == 3 ? args[1] + " " + args[2] : std::string());
-        in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
-        if (args.size() != 3 || in.fail()) return Fail(line, "usage: date YYYY-MM-DD HH:MM:SS");
+        if (args.size() != 3 || !ParseDate(args[1], args[2], tm))
+            return Fail(line, "usage: date YYYY-MM-DD HH:MM:SS (a real date from 1970 to 2200)");
         WallClock::Set(std::chrono::system_clock::from_time_t(timegm(&tm)));
         return true;
     }
     if (cmd == "scene") return Scene(args, line);
     if (cmd == "wait") {
         double s;
-        if (args.size() != 2 || !ParseDouble(args[1], s) || s < 0) return Fail(line, "usage: wait SECONDS");
+        if (args.size() != 2 || !ParseRunnerNumber(args[1], 0.0, kMaxWaitSeconds, s))
+            return Fail(line, "usage: wait SECONDS (0 to " + FormatFloat(float(kMaxWaitSeconds)) + ")");
         Frames(std::lround(s * 60.0));
         return true;
     }
     if (cmd == "frames") {
         long long n;
-        if (args.size() != 2 || !ParseLong(args[1], n) || n < 0) return Fail(line, "usage: frames N");
+        if (args.size() != 2 || !ParseRunnerInt(args[1], 0, kMaxFrames, n))
+            return Fail(line, "usage: frames N (0 to " + std::to_string(kMaxFrames) + ")");
         Frames(static_cast<long>(n));
         return true;
     }
@@ -193,7 +267,8 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
                    (cmd == "key" && args.size() == 2 && args[1] == "back") || (cmd == "events" && args.size() == 1);
     if (cmd == "steer" && shapeOk) {
         double x, z;
-        shapeOk = ParseDouble(args[1], x) && ParseDouble(args[2], z);
+        shapeOk = ParseRunnerNumber(args[1], -kMaxSteer, kMaxSteer, x) &&
+                  ParseRunnerNumber(args[2], -kMaxSteer, kMaxSteer, z);
     }
     if (!shapeOk) return Fail(line, "usage: " + usage->second);
     const RunnerCommand* hook = FindRunnerCommand(cmd);
@@ -220,7 +295,8 @@ bool ScenarioRunner::Prefs(const std::vector<std::string>& args, const std::stri
             mower::Prefs::SetInt(key, static_cast<int>(v));
         } else if (type == "float") {
             double v;
-            if (args.size() != 5 || !ParseDouble(args[4], v)) return Fail(line, "prefs set: not a float: " + args[4]);
+            if (args.size() != 5 || !ParseRunnerNumber(args[4], -FLT_MAX, FLT_MAX, v))
+                return Fail(line, "prefs set: not a finite float: " + args[4]);
             mower::Prefs::SetFloat(key, static_cast<float>(v));
         } else if (type == "string") {
             // The value is the rest of the line after the type word, as written.
@@ -269,7 +345,13 @@ bool ScenarioRunner::Scene(const std::vector<std::string>& args, int line) {
     }
     SceneManager::LoadScene(args[1]);
     World::Get().ApplyLoadNow();
-    if (SceneManager::ActiveSceneName() != args[1]) return Fail(line, "scene \"" + args[1] + "\" did not load");
+    if (SceneManager::ActiveSceneName() != args[1]) {
+        // The run stops here, so the reason the loader logged goes with the message.
+        std::string reason;
+        for (const LogLine& l : Log::TakeCaptured())
+            if (l.level == LogLevel::Error) reason = l.text;
+        return Fail(line, "scene \"" + args[1] + "\" did not load" + (reason.empty() ? "" : ": " + reason));
+    }
     Frames(1);
     return true;
 }

@@ -18,8 +18,15 @@ public:
     int Run(std::istream& script);
     // Runs one line (without a trailing newline); false when it stopped the run.
     bool RunLine(const std::string& line, int lineNumber);
+    // At most this many frames in the whole run; later waits return at once. For the fuzzer,
+    // which must get through a script quickly whatever it asks for. Unlimited by default.
+    void SetFrameBudget(long long frames) { frameBudget_ = frames; }
 
     static constexpr float kFrame = 1.0f / 60.0f;
+    // The longest `wait` and `frames` take: an hour of game time, well past any match, and a
+    // bound that keeps a typo such as `wait 1e10` from running for ever.
+    static constexpr double kMaxWaitSeconds = 3600.0;
+    static constexpr long long kMaxFrames = 216000;
 
 private:
     bool Fail(int line, const std::string& message);
@@ -31,9 +38,15 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool started_ = false;
+    long long frameBudget_ = -1;
 };
 
-// Splits a line into words; a word may be quoted with double quotes.
+// Splits a script line into words. A word may be quoted with double quotes; outside quotes a '#'
+// starts a comment that runs to the end of the line. False, with `error` set, for a quote that is
+// never closed. `code` gets the length of the line before its comment.
+bool ReadWords(const std::string& line, std::vector<std::string>& words, std::size_t* code,
+               std::string* error);
+// The same, giving no words for a line that cannot be read.
 std::vector<std::string> SplitWords(const std::string& line);
 
 }  // namespace mower

@@ -6,6 +6,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#endif
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
 #include "platform/app.h"

@@ -164,9 +164,7 @@ MatchResult Simulator::Result(bool capped, double seconds) const {
     return r;
 }
 
-MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, std::vector<double>* frameSeconds,
-                                 bool& loaded) {
-    using Clock = std::chrono::steady_clock;
+MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, FrameProbe* probe, bool& loaded) {
     if (!Application::Booted()) Application::RunBootSteps();
     FreshProfile(index, hard);
     const std::uint64_t matchSeed = MatchSeed(seed, index);
@@ -182,14 +180,20 @@ MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, std::
     bool capped = false;
     for (;;) {
         pilot.Step();
-        const auto t0 = Clock::now();
+        if (probe) probe->BeforeFrame();
         World::Get().Frame(kFrame);
-        if (frameSeconds && startFrame >= 0)
-            frameSeconds->push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         ++frames;
-        GameMain* main = GameMain::Instance.Get();
-        if (startFrame < 0 && main && !main->gameOverDO) startFrame = frames;
-        if (startFrame >= 0 && (!main || main->gameOverDO)) break;
+        const bool running = GameMain::MatchRunning();
+        // The match's frames are those after the one in which the countdown cleared the flag,
+        // up to and with the one that set it again: what `seconds` counts.
+        const bool wasRunning = startFrame >= 0;
+        if (startFrame < 0 && running) startFrame = frames;
+        const bool ended = startFrame >= 0 && !running;
+        if (probe && !probe->AfterFrame(wasRunning)) {
+            capped = true;
+            break;
+        }
+        if (ended) break;
         if (SceneManager::ActiveSceneName() != kMatchScene) {
             Log::Error("simulator: the match scene was left before the match ended");
             capped = true;
@@ -211,10 +215,10 @@ MatchResult Simulator::PlayMatch(int index, std::uint64_t seed, bool hard, std::
     return result;
 }
 
-int Simulator::Run(int matches, std::uint64_t seed, bool hard, bool showRss) {
+int Simulator::Run(int matches, std::uint64_t seed, bool hard, bool showRss, int first) {
     std::vector<MatchResult> results;
     results.reserve(static_cast<std::size_t>(std::max(matches, 0)));
-    for (int i = 0; i < matches; ++i) {
+    for (int i = first; i < first + matches; ++i) {
         bool loaded = false;
         MatchResult r = PlayMatch(i, seed, hard, nullptr, loaded);
         if (!loaded) {
@@ -240,7 +244,8 @@ int RunSimulation(const Options& options, std::ostream& out, std::ostream& err) 
     // Every match starts from a fresh profile, so never the one in a data folder.
     Prefs::Install(MakeMemoryPrefs());
     Simulator simulator(out, err);
-    const int status = simulator.Run(options.simulate, options.seed, options.hard, EnvFlag("MOWER_SIM_RSS"));
+    const int status =
+        simulator.Run(options.simulate, options.seed, options.hard, EnvFlag("MOWER_SIM_RSS"), options.first);
     // The last match's objects and routines are freed before the program ends (the leak check
     // of the soak run would report their frames otherwise).
     ShutDownServices();

@@ -37,6 +37,18 @@ struct MatchResult {
     int bots = 0;
 };
 
+// Watches the frames of a match (the benchmark's timers and counters), around each engine frame.
+struct FrameProbe {
+    virtual ~FrameProbe() = default;
+    virtual void BeforeFrame() {}
+    // `running`: the frame belonged to the match proper (after the countdown, up to its end).
+    // Returning false stops the match there (its result then reads end=cap).
+    virtual bool AfterFrame(bool running) {
+        (void)running;
+        return true;
+    }
+};
+
 class Simulator {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -44,15 +56,14 @@ public:
 
     Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
-    // Plays `matches` matches and prints their lines; the exit status (0, or 2 when the match
-    // scene cannot be loaded). `showRss` prints the resident memory after each match.
-    int Run(int matches, std::uint64_t seed, bool hard, bool showRss);
+    // Plays `matches` matches, from match index `first` on, and prints their lines; the exit
+    // status (0, or 2 when the match scene cannot be loaded). `showRss` prints the resident
+    // memory after each match. Runs split by `first` play exactly the matches of one long run.
+    int Run(int matches, std::uint64_t seed, bool hard, bool showRss, int first = 0);
 
-    // One match of index `index` (0-based). With `frameSeconds`, the wall-clock seconds each
-    // frame of the running match took are appended (for the benchmark). `loaded` is false when
-    // the scene could not be loaded.
-    MatchResult PlayMatch(int index, std::uint64_t seed, bool hard, std::vector<double>* frameSeconds,
-                          bool& loaded);
+    // One match of index `index` (0-based). A `probe` hears about every frame of the scene.
+    // `loaded` is false when the scene could not be loaded.
+    MatchResult PlayMatch(int index, std::uint64_t seed, bool hard, FrameProbe* probe, bool& loaded);
 
     static std::string Line(int number, const MatchResult& r);
     static std::string Summary(const std::vector<MatchResult>& results);

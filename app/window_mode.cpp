@@ -10,9 +10,12 @@
 #include "app/options.h"
 #include "app/setup.h"
 #if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#include "engine/backends/openal/openal_factory.h"
 #include "engine/backends/notify/desktop_notifications.h"
 #include "engine/backends/sdl/sdl_app.h"
 #endif
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
@@ -70,6 +73,7 @@ int RunWindow(const Options& options) {
     desktop.firstScene = options.scene;
     desktop.screenshotPath = options.screenshot;
     desktop.screenshotAfter = options.after;
+    desktop.frameStats = options.frameStats;
     std::unique_ptr<Autopilot> pilot;
     std::string pilotScene;
     if (options.autopilot) {

@@ -1,99 +1,41 @@
-// Grass field benchmarks on a 40 x 40 region: the bounding-box cut against the full-grid scan over
-// a recorded mower path, and the reusing mesh builder against the plain one over maps from that
-// path. Setup checks once that each pair gives identical bits and aborts if not.
+// Grass field benchmarks at the game's geometry: a region of 43 x 43 cells 0.25 apart (the
+// GrassRegion template), mowed along a recorded path with the cut radii of the growth table
+// ((scaleNum + 2) * 0.25 at each level, read from the match scene).
+//   BM_FieldCut / BM_FieldCutReference: the game's cut against the literal scan of every cell.
+//   BM_FieldMesh / BM_FieldMeshBaseline: the reusing builder against the plain one.
+//   BM_FieldRebuild: the region's whole rebuild call, MeshGenerator::GenerateMesh into the engine
+//                    mesh, over every rebuild the path asks for; allocations counted per rebuild.
+// Setup checks that each pair gives identical bits and aborts (failing the run) if not.
 // Speed-ups are counters: the yardstick's median time per pass, taken at setup in the same run,
 // over this benchmark's own time per pass.
-// Heap allocations are counted by a replaced global operator new for this program; it counts
-// only while `g_countAllocations` is set, i.e. inside the measured rebuilds. Another global
-// operator new in this program would clash with it at link time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
+#include <fstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "alloc_counter.h"
+#include "engine/core/world.h"
+#include "field/MeshGenerator.h"
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
 #include "bench/baseline/mesh_builder_baseline.h"
-
-namespace {
-
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    if (g_countAllocations.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    if (g_countAllocations.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = std::max(std::size_t(align), sizeof(void*));
-    return std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "platform/gameobject.h"
+#include "platform/render.h"
 
 namespace mower {
 namespace {
 
-constexpr int kSide = 40;
-constexpr float kScale = 1.0f;
+// The GrassRegion template's grid.
+constexpr int kSide = 43;
+constexpr float kScale = 0.25f;
 const glm::vec3 kRegion{30.0f, 0.0f, -50.0f};
 
 void Check(bool ok, const char* what) {
@@ -127,17 +69,43 @@ double Speedup(double yardstickSeconds, double seconds, benchmark::IterationCoun
     return seconds > 0.0 ? yardstickSeconds * double(iterations) / seconds : 0.0;
 }
 
+// The cut radius of every level, as the mowers compute it from the match scene's growth table.
+std::vector<float> GrowthRadii() {
+    std::ifstream in(MOWER_SOURCE_DIR "/resources/scenes/GameScreen.json");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    std::vector<float> radii;
+    // The table sits on the match controller; find the first "scaleNum" anywhere in the scene.
+    std::vector<const nlohmann::json*> open{&scene};
+    while (!open.empty() && radii.empty()) {
+        const nlohmann::json* j = open.back();
+        open.pop_back();
+        if (j->is_object()) {
+            if (auto it = j->find("scaleNum"); it != j->end() && it->is_array()) {
+                for (const auto& v : *it)
+                    if (v.is_number()) radii.push_back((v.get<float>() + 2.0f) * 0.25f);
+                break;
+            }
+            for (const auto& [key, value] : j->items()) open.push_back(&value);
+        } else if (j->is_array()) {
+            for (const auto& value : *j) open.push_back(&value);
+        }
+    }
+    Check(radii.size() >= 5, "no growth table (scaleNum) in the match scene");
+    return radii;
+}
+
 struct PathCut {
     glm::vec3 position;
     float radius;
 };
 
 // A player mowing the region in lanes along X with a wiggle, from a little outside one edge to a
-// little outside the other: 6 units/s, a cut every 0.025 s, the radius growing from 0.75 to 1.75
-// as the mower levels up ((scaleNum + 2) * 0.25 for scaleNum 1 to 5).
+// little outside the other: 6 units/s, a cut every 0.025 s, levelling up through the growth table
+// as it goes (each level's radius for an equal share of the path).
 std::vector<PathCut> RecordedPath() {
+    const std::vector<float> radii = GrowthRadii();
     constexpr float kSpeed = 6.0f, kTick = 0.025f, kStep = kSpeed * kTick;
-    constexpr float kLane = 1.6f, kMargin = 3.0f;
+    constexpr float kLane = 0.8f, kMargin = 1.5f;
     const float halfX = kSide * kScale * 0.5f + kMargin;
     const float halfZ = kSide * kScale * 0.5f;
     std::vector<glm::vec3> points;
@@ -146,7 +114,7 @@ std::vector<PathCut> RecordedPath() {
         const float direction = lane % 2 ? -1.0f : 1.0f;
         for (float s = -halfX; s <= halfX; s += kStep) {
             const float x = s * direction;
-            points.push_back(kRegion + glm::vec3(x, 0.0f, z + 0.8f * std::sin(x * 0.6f + float(lane))));
+            points.push_back(kRegion + glm::vec3(x, 0.0f, z + 0.4f * std::sin(x * 1.2f + float(lane))));
         }
         // The turn to the next lane, at the same speed.
         for (float t = 0.0f; t < kLane; t += kStep) {
@@ -155,8 +123,8 @@ std::vector<PathCut> RecordedPath() {
     }
     std::vector<PathCut> path;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const int level = int(5 * i / points.size());  // 0..4
-        path.push_back({points[i], (float(level + 1) + 2.0f) * 0.25f});
+        const std::size_t level = radii.size() * i / points.size();
+        path.push_back({points[i], radii[level]});
     }
     return path;
 }
@@ -189,6 +157,7 @@ const CutSetup& GetCutSetup() {
             const CutMask::Outcome a = fast.Cut(c.position, kRegion, c.radius, true);
             const CutMask::Outcome b = reference.CutReference(c.position, kRegion, c.radius, true);
             Check(a == b, "cut outcomes differ from the full scan");
+            Check(fast.scratch() == reference.scratch(), "cut scratch values differ from the full scan");
             Check(std::memcmp(fast.map().data(), reference.map().data(), fast.map().size() * sizeof(float)) ==
                       0,
                   "cut maps differ from the full scan");
@@ -223,25 +192,10 @@ BENCHMARK(BM_FieldCutReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldCut)->Unit(benchmark::kMicrosecond);
 
 struct MeshSetup {
-    std::vector<std::vector<float>> maps;  // the region's map at points along the path
-    double baselineSeconds = 0.0;          // one rebuild of every map with the plain builder
-    long allocationsOverPath = 0;          // heap allocations of all rebuilds after the first
-    long rebuildsOverPath = 0;
+    std::vector<std::vector<float>> maps;  // the region's map at every rebuild the path asks for
+    std::vector<std::vector<float>> snapshots;  // eight of them over the first half
+    double baselineSeconds = 0.0;               // one rebuild of every snapshot with the plain builder
 };
-
-void RebuildAll(MeshBuilder& builder, const std::vector<std::vector<float>>& maps) {
-    for (const std::vector<float>& map : maps) {
-        builder.GenerateMesh(map, kSide, kSide, kScale);
-        benchmark::DoNotOptimize(builder.triangles().data());
-    }
-}
-
-void RebuildAll(MeshBuilderBaseline& builder, const std::vector<std::vector<float>>& maps) {
-    for (const std::vector<float>& map : maps) {
-        GrassMeshData mesh = builder.GenerateMesh(map, kSide, kSide, kScale);
-        benchmark::DoNotOptimize(mesh.triangles.data());
-    }
-}
 
 const MeshSetup& GetMeshSetup() {
     static const MeshSetup setup = [] {
@@ -249,25 +203,19 @@ const MeshSetup& GetMeshSetup() {
         const std::vector<PathCut> path = RecordedPath();
         CutMask mask(kSide, kSide, kScale);
         mask.GenerateMap();
-        MeshBuilder builder;
-        builder.GenerateMesh(mask.map(), kSide, kSide, kScale);  // the region's first rebuild
-        // Replay the match: rebuild on every refreshing cut that asks for it, counting allocations.
+        s.maps.emplace_back(mask.map().begin(), mask.map().end());  // the first cut's rebuild
         for (std::size_t i = 0; i < path.size(); ++i) {
             if (!mask.Cut(path[i].position, kRegion, path[i].radius, true).rebuildMesh) continue;
-            g_countAllocations = true;
-            builder.GenerateMesh(mask.map(), kSide, kSide, kScale);
-            g_countAllocations = false;
-            ++s.rebuildsOverPath;
+            s.maps.emplace_back(mask.map().begin(), mask.map().end());
             // Eight snapshots over the first half: the region partly mown, as it is in most rebuilds.
-            if (s.maps.size() < 8 && i >= (s.maps.size() + 1) * path.size() / 16) {
-                s.maps.emplace_back(mask.map().begin(), mask.map().end());
-            }
+            if (s.snapshots.size() < 8 && i >= (s.snapshots.size() + 1) * path.size() / 16)
+                s.snapshots.push_back(s.maps.back());
         }
-        s.allocationsOverPath = g_allocations.exchange(0);
-        Check(s.maps.size() == 8, "too few snapshots of the map");
+        Check(s.snapshots.size() == 8, "too few snapshots of the map");
 
+        MeshBuilder builder;
         MeshBuilderBaseline plain;
-        for (const std::vector<float>& map : s.maps) {
+        for (const std::vector<float>& map : s.snapshots) {
             builder.GenerateMesh(map, kSide, kSide, kScale);
             const GrassMeshData expected = plain.GenerateMesh(map, kSide, kSide, kScale);
             const GrassMeshData& got = builder.mesh();
@@ -286,7 +234,12 @@ const MeshSetup& GetMeshSetup() {
                 "uvs differ from the plain builder");
             Check(!got.triangles.empty(), "a snapshot has no grass");
         }
-        s.baselineSeconds = MedianSeconds(15, [&] { RebuildAll(plain, s.maps); });
+        s.baselineSeconds = MedianSeconds(15, [&] {
+            for (const std::vector<float>& map : s.snapshots) {
+                GrassMeshData mesh = plain.GenerateMesh(map, kSide, kSide, kScale);
+                benchmark::DoNotOptimize(mesh.triangles.data());
+            }
+        });
         return s;
     }();
     return setup;
@@ -295,43 +248,90 @@ const MeshSetup& GetMeshSetup() {
 void BM_FieldMeshBaseline(benchmark::State& state) {
     const MeshSetup& setup = GetMeshSetup();
     MeshBuilderBaseline plain;
-    g_allocations = 0;
+    bench::TakeAllocations();
     for (auto _ : state) {
-        g_countAllocations = true;
-        RebuildAll(plain, setup.maps);
-        g_countAllocations = false;
+        bench::AllocationScope counting;
+        for (const std::vector<float>& map : setup.snapshots) {
+            GrassMeshData mesh = plain.GenerateMesh(map, kSide, kSide, kScale);
+            benchmark::DoNotOptimize(mesh.triangles.data());
+        }
     }
-    const long allocations = g_allocations.exchange(0);
-    state.counters["rebuilds_per_pass"] = double(setup.maps.size());
+    const long allocations = bench::TakeAllocations();
+    state.counters["rebuilds_per_pass"] = double(setup.snapshots.size());
     state.counters["allocations_per_rebuild"] =
         double(allocations) / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
-        double(setup.maps.size());
+        double(setup.snapshots.size());
 }
 
 void BM_FieldMesh(benchmark::State& state) {
     const MeshSetup& setup = GetMeshSetup();
     MeshBuilder builder;
-    builder.GenerateMesh(setup.maps[0], kSide, kSide, kScale);  // first rebuild: makes the grid
-    g_allocations = 0;
+    builder.GenerateMesh(setup.snapshots[0], kSide, kSide, kScale);  // first rebuild: makes the grid
+    bench::TakeAllocations();
     const double start = ThreadSeconds();
     for (auto _ : state) {
-        g_countAllocations = true;
-        RebuildAll(builder, setup.maps);
-        g_countAllocations = false;
+        bench::AllocationScope counting;
+        for (const std::vector<float>& map : setup.snapshots) {
+            builder.GenerateMesh(map, kSide, kSide, kScale);
+            benchmark::DoNotOptimize(builder.triangles().data());
+        }
     }
     const double seconds = ThreadSeconds() - start;
-    const long allocations = g_allocations.exchange(0);
-    state.counters["rebuilds_per_pass"] = double(setup.maps.size());
+    const long allocations = bench::TakeAllocations();
+    state.counters["rebuilds_per_pass"] = double(setup.snapshots.size());
     state.counters["allocations_per_rebuild"] =
         double(allocations) / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
-        double(setup.maps.size());
-    state.counters["allocations_over_path"] = double(setup.allocationsOverPath);
-    state.counters["rebuilds_over_path"] = double(setup.rebuildsOverPath);
+        double(setup.snapshots.size());
     state.counters["speedup_vs_baseline"] = Speedup(setup.baselineSeconds, seconds, state.iterations());
 }
 
 BENCHMARK(BM_FieldMeshBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldMesh)->Unit(benchmark::kMicrosecond);
+
+// The call the region makes: every rebuild of the path through MeshGenerator into the region's
+// engine mesh. One iteration is the whole path on a fresh region object; the region's first
+// rebuild (which makes the grid and the mesh) is left out of allocations_after_first.
+void BM_FieldRebuild(benchmark::State& state) {
+    const MeshSetup& setup = GetMeshSetup();
+    World::Get().Reset();
+    long allocationsAfterFirst = 0, firstAllocations = 0;
+    std::size_t lastTriangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* go = CreateGameObject("region");
+        go->AddComponent<MeshFilter>();
+        go->AddComponent<MeshRenderer>();
+        auto* generator = go->AddComponent<MeshGenerator>();
+        state.ResumeTiming();
+        bench::TakeAllocations();
+        {
+            bench::AllocationScope counting;
+            generator->GenerateMesh(setup.maps[0], kSide, kSide, kScale);
+        }
+        firstAllocations += bench::TakeAllocations();
+        {
+            bench::AllocationScope counting;
+            for (std::size_t i = 1; i < setup.maps.size(); ++i)
+                generator->GenerateMesh(setup.maps[i], kSide, kSide, kScale);
+        }
+        allocationsAfterFirst += bench::TakeAllocations();
+        state.PauseTiming();
+        Check(generator->mesh() && generator->mesh()->vertices().size() == generator->vertices().size(),
+              "the engine mesh does not hold the rebuilt lists");
+        lastTriangles = generator->mesh()->triangles().size() / 3;
+        World::Get().Reset();
+        state.ResumeTiming();
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double later = double(setup.maps.size() - 1);
+    state.counters["rebuilds_per_pass"] = double(setup.maps.size());
+    state.counters["allocations_first"] = double(firstAllocations) / iterations;
+    state.counters["allocations_per_rebuild_after_first"] = double(allocationsAfterFirst) / iterations / later;
+    state.counters["triangles_at_end"] = double(lastTriangles);
+    World::Get().Reset();
+}
+
+BENCHMARK(BM_FieldRebuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mower

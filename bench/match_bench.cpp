@@ -1,23 +1,32 @@
 // A whole match headless: "GameScreen" with its nine bots from the scene load through the loading
-// panel, the countdown and the 150 s of play, the autopilot at the joystick, exactly as
-// `mower --simulate` plays it. One iteration is one match (a new match index each time).
+// panel, the countdown and the play, the autopilot at the joystick, exactly as `mower --simulate`
+// plays it. One iteration is one match (a new match index each time).
 // Counters:
-//   match_s_per_wall_s  simulated seconds (every frame of the scene) per wall-clock second on
-//                       this one thread (target: at least 100)
+//   match_s_per_cpu_s   seconds of match played (after the countdown, as the result line counts
+//                       them) per second of this thread's CPU time over the whole call, load and
+//                       countdown included (target: at least 300)
+//   running_s_per_cpu_s the same over the CPU time of the match's own frames only
 //   peak_rss_mb         the process's resident high-water mark (VmHWM) over this benchmark; the
-//                       mark is reset at its start where the kernel allows (target: under 200)
+//                       mark is reset at its start where the kernel allows (target: under 60)
 //   frame_p99_ms, frame_max_ms
-//                       the simulation's cost of one 1/60 s frame of the running match: its 99th
-//                       percentile and its worst frame over every iteration (the busiest moment)
+//                       the CPU cost of one 1/60 s frame of the running match (game logic and
+//                       the engine's frame): its 99th percentile and its worst frame
+//   allocs_per_frame_steady
+//                       heap allocations per frame of the match after its first 10 s (target: 0)
+//   allocs_per_frame_first_10s
+//                       the same over the match's first 10 s (caches and lists warming up)
 //   bots, score         bots created per match, and the player's score (a sanity check)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "app/setup.h"
 #include "app/simulator.h"
 #include "platform/prefs.h"
@@ -32,6 +41,45 @@ void ResetPeakRss() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+constexpr int kWarmFrames = 10 * 60;
+
+struct Probe final : FrameProbe {
+    std::vector<double> frames;  // CPU seconds of each running frame
+    double start = 0.0;
+    double running = 0.0;
+    int runningFrames = 0;  // of this match
+    long warmAllocations = 0, steadyAllocations = 0;
+    long warmFrames = 0, steadyFrames = 0;
+
+    void BeforeFrame() override {
+        bench::TakeAllocations();
+        bench::CountAllocations(true);
+        start = ThreadSeconds();
+    }
+    bool AfterFrame(bool isRunning) override {
+        const double spent = ThreadSeconds() - start;
+        bench::CountAllocations(false);
+        const long allocations = bench::TakeAllocations();
+        if (!isRunning) return true;
+        frames.push_back(spent);
+        running += spent;
+        if (runningFrames++ < kWarmFrames) {
+            warmAllocations += allocations;
+            ++warmFrames;
+        } else {
+            steadyAllocations += allocations;
+            ++steadyFrames;
+        }
+        return true;
+    }
+};
+
 void BM_Match(benchmark::State& state) {
     // Other benchmarks of this program point the resources elsewhere and resize the screen.
     SetUpHeadless(Options{});
@@ -41,34 +89,45 @@ void BM_Match(benchmark::State& state) {
     ResetPeakRss();
 
     Simulator simulator(std::cout, std::cerr);
-    std::vector<double> frames;
-    double simulated = 0.0, wall = 0.0, score = 0.0, bots = 0.0;
+    Probe probe;
+    double matchSeconds = 0.0, cpu = 0.0, score = 0.0, bots = 0.0;
     int index = 0;
     for (auto _ : state) {
         bool loaded = false;
-        const auto t0 = std::chrono::steady_clock::now();
-        const MatchResult r = simulator.PlayMatch(index++, 1, false, &frames, loaded);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        probe.runningFrames = 0;
+        const double t0 = ThreadSeconds();
+        const MatchResult r = simulator.PlayMatch(index++, 1, false, &probe, loaded);
+        cpu += ThreadSeconds() - t0;
         if (!loaded) {
-            state.SkipWithError("the match scene did not load");
-            return;
+            std::fprintf(stderr, "match_bench: the match scene did not load\n");
+            std::abort();
         }
-        simulated += r.simulatedSeconds;
+        if (r.end == MatchResult::End::Cap || probe.runningFrames != int(r.seconds * 60.0 + 0.5)) {
+            std::fprintf(stderr, "match_bench: the match did not end by itself or its frames were miscounted\n");
+            std::abort();
+        }
+        matchSeconds += r.seconds;
         score += r.score;
         bots += r.bots;
     }
-    std::sort(frames.begin(), frames.end());
+    std::sort(probe.frames.begin(), probe.frames.end());
     const double n = static_cast<double>(std::max(index, 1));
-    state.counters["match_s_per_wall_s"] = wall > 0.0 ? simulated / wall : 0.0;
+    state.counters["match_s_per_cpu_s"] = cpu > 0.0 ? matchSeconds / cpu : 0.0;
+    state.counters["running_s_per_cpu_s"] = probe.running > 0.0 ? matchSeconds / probe.running : 0.0;
     state.counters["peak_rss_mb"] = static_cast<double>(Simulator::PeakRssKb()) / 1024.0;
-    if (!frames.empty()) {
-        state.counters["frame_p99_ms"] = frames[frames.size() * 99 / 100] * 1000.0;
-        state.counters["frame_max_ms"] = frames.back() * 1000.0;
+    if (!probe.frames.empty()) {
+        state.counters["frame_p99_ms"] = probe.frames[probe.frames.size() * 99 / 100] * 1000.0;
+        state.counters["frame_max_ms"] = probe.frames.back() * 1000.0;
     }
+    state.counters["allocs_per_frame_first_10s"] =
+        probe.warmFrames ? double(probe.warmAllocations) / double(probe.warmFrames) : 0.0;
+    state.counters["allocs_per_frame_steady"] =
+        probe.steadyFrames ? double(probe.steadyAllocations) / double(probe.steadyFrames) : 0.0;
+    state.counters["match_s"] = matchSeconds / n;
     state.counters["bots"] = bots / n;
     state.counters["score"] = score / n;
 }
-BENCHMARK(BM_Match)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Match)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 }  // namespace mower

@@ -1,13 +1,26 @@
-// One physics step on a match-sized field: 3,000 static shapes over 80 x 70 (grass regions,
-// houses, trees and bushes) and 10 moving bodies (nine mowers and the camera's activation
-// capsule). The grid step is measured against the same step with every pair tested, in the same
-// run; the counter speedup_vs_all_pairs is the ratio of their times per step.
+// Physics steps against the same step with every pair tested, in the same run; the counter
+// speedup_vs_all_pairs is the ratio of their times per step.
+//   BM_PhysicsMatchStep: the shapes of a real match (the match scene played by the autopilot for
+//                        30 s of match time, then held still): what the game's step costs.
+//   BM_PhysicsStep:      a synthetic crowded field, 3,000 static shapes over 80 x 70 (grass
+//                        regions, houses, trees and bushes) and 10 moving bodies (nine mowers and
+//                        the camera's activation capsule): how the grid scales.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <vector>
+
+#include "app/setup.h"
+#include "app/simulator.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
 
 #include "engine/core/physics/physics_world.h"
 #include "engine/core/world.h"
@@ -125,6 +138,82 @@ void BM_PhysicsStep(benchmark::State& state) {
     World::Get().Reset();
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// Plays the match until `kAtFrame` frames of match time have passed, then stops it there, with
+// the world as that frame left it.
+struct HoldAt final : FrameProbe {
+    static constexpr int kAtFrame = 30 * 60;
+    int running = 0;
+    bool AfterFrame(bool isRunning) override { return !(isRunning && ++running >= kAtFrame); }
+};
+
+double StepSeconds(int reps) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < reps; ++r) PhysicsWorld::Get().FixedStep(World::kFixedStep);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+}
+
+void BM_PhysicsMatchStep(benchmark::State& state) {
+    SetUpHeadless(Options{});
+    Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
+    Prefs::Install(MakeMemoryPrefs());
+    Screen::SetSize(1080, 1920);
+    Simulator simulator(std::cout, std::cerr);
+    HoldAt hold;
+    bool loaded = false;
+    simulator.PlayMatch(0, 1, false, &hold, loaded);
+    if (!loaded || hold.running < HoldAt::kAtFrame) {
+        std::fprintf(stderr, "physics_bench: the match did not reach %d frames\n", HoldAt::kAtFrame);
+        std::abort();
+    }
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    // Settles what the held frame left (push-out, contact changes) before measuring.
+    StepSeconds(3);
+    auto keys = [&] {
+        std::vector<std::uint64_t> k;
+        for (const physics::ContactPair& c : pw.contacts()) k.push_back(c.key);
+        return k;
+    };
+    // The baseline and the grid, each the median of a few interleaved rounds.
+    std::vector<double> allPairs, grid;
+    double allPairsTested = 0;
+    for (int round = 0; round < 5; ++round) {
+        pw.SetBruteForce(true);
+        allPairs.push_back(StepSeconds(20));
+        allPairsTested = static_cast<double>(pw.stats().pairsTested);
+        const std::vector<std::uint64_t> expected = keys();
+        pw.SetBruteForce(false);
+        StepSeconds(1);
+        if (keys() != expected) {
+            std::fprintf(stderr, "physics_bench: the grid and all pairs found different contacts (%zu, %zu)\n",
+                         keys().size(), expected.size());
+            std::abort();
+        }
+        grid.push_back(StepSeconds(20));
+    }
+    std::sort(allPairs.begin(), allPairs.end());
+    std::sort(grid.begin(), grid.end());
+    double spent = 0;
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        pw.FixedStep(World::kFixedStep);
+        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++steps;
+    }
+    const double gridStep = spent / static_cast<double>(steps);
+    // The ratio of the interleaved medians: a loaded machine slows both alike.
+    state.counters["speedup_vs_all_pairs"] = allPairs[allPairs.size() / 2] / grid[grid.size() / 2];
+    state.counters["all_pairs_us"] = allPairs[allPairs.size() / 2] * 1e6;
+    state.counters["grid_us"] = gridStep * 1e6;
+    state.counters["proxies"] = static_cast<double>(pw.stats().proxies);
+    state.counters["moving"] = static_cast<double>(pw.stats().moving);
+    state.counters["pairs_tested"] = static_cast<double>(pw.stats().pairsTested);
+    state.counters["pairs_tested_all_pairs"] = allPairsTested;
+    state.counters["contacts"] = static_cast<double>(pw.stats().contacts);
+    World::Get().Reset();
+}
+BENCHMARK(BM_PhysicsMatchStep)->Unit(benchmark::kMicrosecond);
 
 // The baseline on its own, for its time in the table.
 void BM_PhysicsStepAllPairs(benchmark::State& state) {

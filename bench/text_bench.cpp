@@ -1,13 +1,19 @@
 // Text layout costs: a UI label laid out again with its glyphs already in the atlas (what a
 // changing score label pays each frame), the first layout that rasterizes them, and a best-fit
 // search. `ratio` in BM_TextLayoutRatio is a warm layout's cost per character divided by plain
-// UTF-8 decoding of the same text, measured interleaved in one run.
+// UTF-8 decoding of the same text, measured interleaved in one run. BM_Text200LabelsCachedVsFresh
+// lays out a screenful of 200 mixed-script labels (HUD counts, Arabic, Persian, Hindi, Thai,
+// Japanese, Chinese) with the shaping caches and without, interleaved; `cached_percent` is the
+// cached relayout's best time as a share of the fresh one's, and the goal is under 5 %.
 // Needs the installed fonts (resources/fonts.json); skips itself without them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/text/font_set.h"
 #include "engine/core/text/glyph_atlas.h"
@@ -109,6 +115,65 @@ void BM_TextLayoutRatio(benchmark::State& state) {
     state.counters["ratio"] = decode > 0 ? layout / decode : 0;
 }
 BENCHMARK(BM_TextLayoutRatio)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::string> MixedLabels() {
+    const char* const kinds[] = {
+        "Kills: ",
+        "الإقصاءات: ",
+        "\u0627\u062C\u0645\u0639 \u0646\u0642\u0627\u0637 \u0627\u0644\u0631\u062A\u0628\u0629 ",  // Arabic
+        "ما به حریم خصوصی شما احترام می‌گذاریم ",
+        "हम आपकी गोपनीयता का सम्मान करते हैं ",
+        "เราเคารพความเป็นส่วนตัวของคุณ ",
+        "小さい芝刈り機を倒そう！",
+        "我们尊重您的隐私 ",
+        "Level ",
+        "Cut the grass and grow your mower ",
+    };
+    std::vector<std::string> labels;
+    for (int i = 0; i < 200; ++i) labels.push_back(std::string(kinds[i % 10]) + std::to_string(i));
+    return labels;
+}
+
+void BM_Text200LabelsCachedVsFresh(benchmark::State& state) {
+    Text cached;
+    if (!cached.ok) return state.SkipWithError("fonts are not installed");
+    TextLayout fresh(cached.fonts, *cached.atlas);
+    fresh.SetCaching(false);
+    const std::vector<std::string> labels = MixedLabels();
+    TextStyle style = cached.style;
+    const glm::vec2 rect{300, 120};
+    for (const std::string& l : labels) cached.layout->Layout(l, style, rect);  // shape and rasterize once
+
+    // This thread's CPU time, so other programs on a busy machine do not tilt the ratio.
+    const auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    double cachedSeconds = 0, freshSeconds = 0, cachedBest = 1e9, freshBest = 1e9;
+    for (auto _ : state) {
+        const double t0 = cpu();
+        for (const std::string& l : labels) benchmark::DoNotOptimize(fresh.Layout(l, style, rect));
+        const double t1 = cpu();
+        for (const std::string& l : labels) benchmark::DoNotOptimize(cached.layout->Layout(l, style, rect));
+        const double t2 = cpu();
+        freshSeconds += t1 - t0;
+        cachedSeconds += t2 - t1;
+        freshBest = std::min(freshBest, t1 - t0);
+        cachedBest = std::min(cachedBest, t2 - t1);
+    }
+    const double n = double(state.iterations());
+    // The best of each, so a moment of cache trouble from another program does not decide.
+    const double percent = freshBest > 0 ? 100.0 * cachedBest / freshBest : 0;
+    state.counters["fresh_us_per_200"] = freshSeconds * 1e6 / n;
+    state.counters["cached_us_per_200"] = cachedSeconds * 1e6 / n;
+    state.counters["cached_percent"] = percent;
+    if (percent >= 5.0)
+        state.SkipWithError(("a cached relayout costs " + std::to_string(percent) +
+                             " % of a fresh one; the goal is under 5 %")
+                                .c_str());
+}
+BENCHMARK(BM_Text200LabelsCachedVsFresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mower

@@ -1,6 +1,6 @@
-// The region's mesh rebuild: the builder fills its reused lists, then the lists go into the
-// region's own engine mesh. Mesh setters take their lists by value, so each rebuild copies the
-// lists once into the mesh; the builder itself allocates nothing after the first rebuild.
+// The region's mesh rebuild: the builder fills its reused lists, then they are swapped into the
+// region's own engine mesh (no copy, no index check: the builder numbers every vertex it uses).
+// The mesh's previous lists come back as the builder's storage for the next rebuild.
 #include "field/MeshGenerator.h"
 
 #include "platform/gameobject.h"
@@ -12,9 +12,7 @@ namespace mower {
 MOWER_REGISTER(MeshGenerator)
 
 void MeshGenerator::Reflect(TypeBuilder<MeshGenerator>& t) {
-    t.Field("overrideCoordes", &MeshGenerator::overrideCoordes)
-        .Field("hightY", &MeshGenerator::hightY)
-        .Field("meshFilter", &MeshGenerator::meshFilter);
+    t.Field(MOWER_MEMBER(overrideCoordes)).Field(MOWER_MEMBER(hightY)).Field(MOWER_MEMBER(meshFilter));
 }
 
 int MeshGenerator::PredictGeneratedTrianglesCount(int configuration) {
@@ -30,6 +28,7 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
     }
     builder_.GenerateMesh(map, width, height, squareSize);
     ++rebuilds_;
+    handedOver_ = false;
 
     MeshFilter* filter = meshFilter.Get();
     if (!filter) {
@@ -41,17 +40,36 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
         mesh_->name = "grass " + gameObject()->name();
+        // A field has dozens of regions, each its own mesh: drawn as one batch, not one each.
+        mesh_->drawMerged = true;
     }
     // The filter may have been handed another mesh since; ours goes back in.
     if (filter->sharedMesh() != mesh_) filter->SetMesh(mesh_);
 
-    const std::vector<int>& triangles = builder_.triangles();
-    indexScratch_.assign(triangles.begin(), triangles.end());
-    mesh_->SetVertices(builder_.vertices());
-    mesh_->SetTriangles(indexScratch_);
-    // The builder's normals are the recalculated ones (from the winding), so no second pass.
-    mesh_->SetNormals(builder_.normals());
-    mesh_->SetUV(builder_.uvs());
+    // The builder's normals are the ones the winding gives, so no recalculation follows.
+    GrassMeshData& lists = builder_.lists();
+    mesh_->SwapLists(lists.vertices, lists.normals, lists.uvs, lists.triangles);
+    handedOver_ = true;
+    // Only the region's first rebuild gets unreserved lists back (the new mesh's empty ones).
+    builder_.ReserveLists();
+}
+
+const std::vector<glm::vec3>& MeshGenerator::vertices() const {
+    return handedOver_ ? mesh_->vertices() : builder_.vertices();
+}
+const std::vector<std::uint32_t>& MeshGenerator::triangles() const {
+    return handedOver_ ? mesh_->triangles() : builder_.triangles();
+}
+const std::vector<glm::vec3>& MeshGenerator::normals() const {
+    return handedOver_ ? mesh_->normals() : builder_.normals();
+}
+const std::vector<glm::vec2>& MeshGenerator::uvs() const {
+    return handedOver_ ? mesh_->uv() : builder_.uvs();
+}
+
+const std::vector<std::vector<int>>& MeshGenerator::CalculateMeshOutlines() {
+    if (!handedOver_) return builder_.CalculateMeshOutlines();
+    return builder_.CalculateMeshOutlines(mesh_->vertices().size(), mesh_->triangles());
 }
 
 }  // namespace mower

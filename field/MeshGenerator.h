@@ -3,7 +3,9 @@
 // on the same object, which the MeshRenderer draws with the grass material.
 //
 // The node grid and every list are made at the first rebuild and reused; each region owns one
-// engine mesh, made at the first rebuild and refilled (its version moves) on every later one.
+// engine mesh, made at the first rebuild and refilled (its version moves) on every later one:
+// the builder's lists are swapped into it, and its previous lists become the builder's storage,
+// so a rebuild copies nothing and, after the region's first, allocates nothing.
 // The first rebuild also sets the region's local height to `hightY` once, when `overrideCoordes`.
 // Limits: a map of another size than the first is not supported (the grid keeps its first
 // sizes); the mesh lies in the local X-Y plane, facing local -Z.
@@ -35,13 +37,13 @@ public:
     // Rebuilds the mesh from `map` (levels[x * height + y]) with nodes `squareSize` apart.
     void GenerateMesh(std::span<const float> map, int width, int height, float squareSize);
 
-    // The lists of the last rebuild (local space).
-    const std::vector<glm::vec3>& vertices() const { return builder_.vertices(); }
-    const std::vector<int>& triangles() const { return builder_.triangles(); }
-    const std::vector<glm::vec3>& normals() const { return builder_.normals(); }
-    const std::vector<glm::vec2>& uvs() const { return builder_.uvs(); }
+    // The lists of the last rebuild (local space): the engine mesh's once it has them.
+    const std::vector<glm::vec3>& vertices() const;
+    const std::vector<std::uint32_t>& triangles() const;
+    const std::vector<glm::vec3>& normals() const;
+    const std::vector<glm::vec2>& uvs() const;
     // Outline loops of the current mesh (nothing in a match asks for them).
-    const std::vector<std::vector<int>>& CalculateMeshOutlines() { return builder_.CalculateMeshOutlines(); }
+    const std::vector<std::vector<int>>& CalculateMeshOutlines();
     const std::vector<std::vector<int>>& outlines() const { return builder_.outlines(); }
     static int PredictGeneratedTrianglesCount(int configuration);
 
@@ -52,7 +54,7 @@ public:
 private:
     MeshBuilder builder_;
     std::shared_ptr<Mesh> mesh_;
-    std::vector<std::uint32_t> indexScratch_;
+    bool handedOver_ = false;  // the last rebuild's lists are in mesh_
     int rebuilds_ = 0;
 };
 

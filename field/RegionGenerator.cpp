@@ -4,7 +4,7 @@
 
 #include "field/MeshGenerator.h"
 #include "field/Stamp.h"
-#include "match/GameMain.h"
+#include "field/match_link.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -14,17 +14,17 @@ namespace mower {
 MOWER_REGISTER(RegionGenerator)
 
 void RegionGenerator::Reflect(TypeBuilder<RegionGenerator>& t) {
-    t.Field("scale", &RegionGenerator::scale)
-        .Field("width", &RegionGenerator::width)
-        .Field("height", &RegionGenerator::height)
-        .Field("meshGenerator", &RegionGenerator::meshGenerator)
-        .Field("offset", &RegionGenerator::offset)
-        .Field("firstStart", &RegionGenerator::firstStart)
-        .Field("to", &RegionGenerator::to)
-        .Field("from", &RegionGenerator::from)
-        .Field("num", &RegionGenerator::num)
-        .Field("num2", &RegionGenerator::num2)
-        .Field("counter", &RegionGenerator::counter);
+    t.Field(MOWER_MEMBER(scale))
+        .Field(MOWER_MEMBER(width))
+        .Field(MOWER_MEMBER(height))
+        .Field(MOWER_MEMBER(meshGenerator))
+        .Field(MOWER_MEMBER(offset))
+        .Field(MOWER_MEMBER(firstStart))
+        .Field(MOWER_MEMBER(to))
+        .Field(MOWER_MEMBER(from))
+        .Field(MOWER_MEMBER(num))
+        .Field(MOWER_MEMBER(num2))
+        .Field(MOWER_MEMBER(counter));
 }
 
 void RegionGenerator::Awake() {
@@ -68,16 +68,10 @@ void RegionGenerator::PreGenerateMap() {
     RebuildMesh();
 }
 
-bool RegionGenerator::MatchStopped() const {
-    // Without a match controller (a field shown outside a match, a test) cuts are allowed.
-    GameMain* main = GameMain::Instance.Get();
-    return main && main->gameOverDO;
-}
-
 bool RegionGenerator::Cut(const glm::vec3& position, float radius, bool refresh) {
     if (!mask_) return false;  // not created yet: nothing to cut
     if (firstStart) PreGenerateMap();
-    if (MatchStopped()) return false;
+    if (!MatchLink::CutsAllowed()) return false;
 
     const CutMask::Outcome outcome = mask_->Cut(position, transform().position(), radius, refresh);
     counter = outcome.counter;

@@ -4,7 +4,7 @@
 // Life: the map is allocated full at the first frame; the first Cut (whoever makes it) renews it
 // and builds the first mesh; refreshing cuts that lower three or more cells rebuild the mesh and
 // count as a score; becoming visible to a camera rebuilds it from whatever the map holds then.
-// While the match controller says the match is not running (gameOverDO), cuts change nothing.
+// While the match handed in says it is not running (field/match_link.h), cuts change nothing.
 // Limits: the region is placed at unit scale and turned so its local X runs along world X and its
 // local Y along world Z (rotation (90, 0, 0)); Cut ignores the rotation. Sizes are read once, at
 // creation; the map is never resized; a size past kMaxCells is refused (no grass, a log line).
@@ -71,7 +71,6 @@ public:
 
 private:
     void RebuildMesh();
-    bool MatchStopped() const;
 
     // Always false: the debugging start with no grass is not reachable from data.
     bool test = false;

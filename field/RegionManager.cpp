@@ -16,10 +16,10 @@ namespace mower {
 MOWER_REGISTER(RegionManager)
 
 void RegionManager::Reflect(TypeBuilder<RegionManager>& t) {
-    t.Field("_activeRegions", &RegionManager::_activeRegions)
-        .Field("_regions", &RegionManager::_regions)
-        .Field("_detectionLimit", &RegionManager::_detectionLimit)
-        .Field("_cam", &RegionManager::_cam);
+    t.Field(MOWER_MEMBER(_activeRegions))
+        .Field(MOWER_MEMBER(_regions))
+        .Field(MOWER_MEMBER(_detectionLimit))
+        .Field(MOWER_MEMBER(_cam));
 }
 
 void RegionManager::SetRegions() {

@@ -2,7 +2,7 @@
 // templates keep their leaves' look on the root's mesh.
 #include "field/SpawnTree.h"
 
-#include "match/GameMain.h"
+#include "field/match_link.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -15,7 +15,7 @@ namespace mower {
 MOWER_REGISTER(SpawnTree)
 
 void SpawnTree::Reflect(TypeBuilder<SpawnTree>& t) {
-    t.Field("beTree", &SpawnTree::beTree).Field("_isNotSpawnTree", &SpawnTree::_isNotSpawnTree);
+    t.Field(MOWER_MEMBER(beTree)).Field(MOWER_MEMBER(_isNotSpawnTree));
 }
 
 void SpawnTree::Start() {
@@ -39,10 +39,8 @@ void SpawnTree::BuildTree() {
     }
     GameObject* tree = Instantiate(prefabs->Tree[static_cast<std::size_t>(a)], gameObject());
     if (!tree) return;
-    GameMain* main = GameMain::Instance.Get();
-    if (main && main->NightTree) {
-        if (MeshRenderer* renderer = tree->GetComponent<MeshRenderer>())
-            renderer->SetMaterial(main->NightTree);
+    if (const Material* night = MatchLink::TreeMaterial()) {
+        if (MeshRenderer* renderer = tree->GetComponent<MeshRenderer>()) renderer->SetMaterial(*night);
     }
 }
 

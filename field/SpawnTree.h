@@ -1,6 +1,6 @@
 // A place on the map where a tree may grow at the start of a match: one in twenty do. The tree
 // is a copy of a random entry of the catalogue's tree templates, made a child of the point; on
-// the night map it takes the match controller's night material.
+// the night map it takes the night material the match hands in (field/match_link.h).
 // Limits: decides once, at its first frame. Without tree templates nothing grows (one log line
 // per run, however many points there are); both draws are made all the same, so the random
 // sequence does not depend on the catalogue.

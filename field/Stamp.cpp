@@ -9,7 +9,7 @@ namespace mower {
 MOWER_REGISTER(Stamp)
 
 void Stamp::Reflect(TypeBuilder<Stamp>& t) {
-    t.Field("radius", &Stamp::radius);
+    t.Field(MOWER_MEMBER(radius));
 }
 
 void Stamp::CutStamp(RegionGenerator* region) {

@@ -12,15 +12,13 @@ int PredictGeneratedTrianglesCount(int configuration) {
     return kCounts[configuration];
 }
 
-void RecalculateNormals(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
+void RecalculateNormals(const std::vector<glm::vec3>& vertices, const std::vector<std::uint32_t>& triangles,
                         std::vector<glm::vec3>& normals) {
     normals.assign(vertices.size(), glm::vec3(0.0f));
     const std::size_t count = vertices.size();
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        const int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
-        if (a < 0 || b < 0 || c < 0 || std::size_t(a) >= count || std::size_t(b) >= count ||
-            std::size_t(c) >= count)
-            continue;
+        const std::uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+        if (a >= count || b >= count || c >= count) continue;
         const glm::vec3 face = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
         normals[a] += face;
         normals[b] += face;

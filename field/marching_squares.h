@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -16,9 +17,10 @@ inline constexpr float kGrassThreshold = 0.7f;
 
 // The lists the renderer uploads: one position, normal and texture coordinate per vertex, and three
 // vertex indices per triangle. Triangles run clockwise in the local X-Y plane (X right, Y up).
+// The index type is the engine mesh's, so the lists can be handed to it without a copy.
 struct GrassMeshData {
     std::vector<glm::vec3> vertices;
-    std::vector<int> triangles;
+    std::vector<std::uint32_t> triangles;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
 };
@@ -62,7 +64,7 @@ inline glm::vec3 RightPosition(const glm::vec3& node, float t, float squareSize)
 // the mesh would do it after upload. A vertex that only sits in zero-area triangles (levels of
 // exactly 0.7 collapse an edge onto its node) gets the sheet's facing -Z instead of a zero vector.
 // Writes into `normals` without allocating once its capacity covers the vertex count.
-void RecalculateNormals(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
+void RecalculateNormals(const std::vector<glm::vec3>& vertices, const std::vector<std::uint32_t>& triangles,
                         std::vector<glm::vec3>& normals);
 
 }  // namespace mower

@@ -74,13 +74,22 @@ void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
         }
     }
     vertexIndex_.assign(nodes * 3, -1);
-    // The worst case of a map this size, so no later rebuild grows a list.
+    fullCorners_.reserve(squares * 4);
+    ReserveLists();
+}
+
+void MeshBuilder::ReserveLists() {
+    if (!hasGrid_) return;
+    // The worst case of a map this size (3 vertices per node, 4 triangles per square), so no
+    // rebuild grows a list.
+    const std::size_t nodes = std::size_t(width_) * std::size_t(height_);
+    const std::size_t squares =
+        width_ > 1 && height_ > 1 ? std::size_t(width_ - 1) * std::size_t(height_ - 1) : 0;
     const std::size_t maxVertices = nodes * 3;
     mesh_.vertices.reserve(maxVertices);
     mesh_.normals.reserve(maxVertices);
     mesh_.uvs.reserve(maxVertices);
     mesh_.triangles.reserve(squares * 4 * 3);
-    fullCorners_.reserve(squares * 4);
 }
 
 void MeshBuilder::Clear() {
@@ -119,13 +128,14 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
             rightGrass = topRight;
         }
     }
-    RecalculateNormals(mesh_.vertices, mesh_.triangles, mesh_.normals);
     map_ = {};  // the caller's map is only borrowed for the rebuild
 }
 
 inline int MeshBuilder::EmitVertex(int& index, const glm::vec3& position) {
     index = int(mesh_.vertices.size());
     mesh_.vertices.push_back(position);
+    // What the winding gives every vertex of the flat, clockwise sheet (see the header).
+    mesh_.normals.emplace_back(0.0f, 0.0f, -1.0f);
     mesh_.uvs.emplace_back(position.x, position.y);
     return index;
 }
@@ -153,7 +163,7 @@ int MeshBuilder::AssignVertex(int x, int y, int kind) {
 }
 
 void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
-    std::vector<int>& tris = mesh_.triangles;
+    std::vector<std::uint32_t>& tris = mesh_.triangles;
     if (configuration == 15) {
         // Most squares of a region are full: no edge points, no table.
         const std::size_t bottomLeft = std::size_t(x) * std::size_t(height_) + std::size_t(y);
@@ -162,27 +172,30 @@ void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
         const std::size_t topRight = bottomRight + 1;
         const int tl = NodeVertex(topLeft), tr = NodeVertex(topRight);
         const int br = NodeVertex(bottomRight), bl = NodeVertex(bottomLeft);
-        tris.insert(tris.end(), {tl, tr, br, tl, br, bl});
+        const std::uint32_t utl = std::uint32_t(tl), utr = std::uint32_t(tr), ubr = std::uint32_t(br),
+                            ubl = std::uint32_t(bl);
+        tris.insert(tris.end(), {utl, utr, ubr, utl, ubr, ubl});
         // The corners of a full square are inside the sheet; the outline walk skips them.
         fullCorners_.insert(fullCorners_.end(), {tl, tr, br, bl});
         return;
     }
     const Polygon& polygon = kPolygons[configuration];
-    int ids[6];
+    std::uint32_t ids[6];
     for (int i = 0; i < polygon.count; ++i) {
         const PointPlace& place = kPlaces[polygon.points[i]];
-        ids[i] = AssignVertex(x + place.dx, y + place.dy, place.kind);
+        ids[i] = std::uint32_t(AssignVertex(x + place.dx, y + place.dy, place.kind));
     }
     for (int i = 2; i < polygon.count; ++i) tris.insert(tris.end(), {ids[0], ids[i - 1], ids[i]});
 }
 
-void MeshBuilder::PrepareOutlineQuery() {
-    const std::size_t vertexCount = mesh_.vertices.size();
+void MeshBuilder::PrepareOutlineQuery(std::size_t vertexCount, const std::vector<std::uint32_t>& tris) {
+    queryTriangles_ = &tris;
+    queryVertices_ = vertexCount;
+    outlines_.clear();
     checked_.assign(vertexCount, 0);
     for (int v : fullCorners_) checked_[std::size_t(v)] = 1;
-    const std::vector<int>& tris = mesh_.triangles;
     fileStart_.assign(vertexCount + 1, 0);
-    for (int v : tris) ++fileStart_[std::size_t(v) + 1];
+    for (std::uint32_t v : tris) ++fileStart_[std::size_t(v) + 1];
     for (std::size_t v = 0; v < vertexCount; ++v) fileStart_[v + 1] += fileStart_[v];
     fileEntries_.resize(tris.size());
     std::vector<int> cursor(fileStart_.begin(), fileStart_.end() - 1);
@@ -195,8 +208,9 @@ void MeshBuilder::PrepareOutlineQuery() {
 bool MeshBuilder::IsOutlineEdge(int a, int b) const {
     int shared = 0;
     for (int i = fileStart_[std::size_t(a)]; i < fileStart_[std::size_t(a) + 1]; ++i) {
-        const int* t = mesh_.triangles.data() + std::size_t(fileEntries_[std::size_t(i)]) * 3;
-        if (t[0] == b || t[1] == b || t[2] == b) {
+        const std::uint32_t* t = queryTriangles_->data() + std::size_t(fileEntries_[std::size_t(i)]) * 3;
+        const std::uint32_t ub = std::uint32_t(b);
+        if (t[0] == ub || t[1] == ub || t[2] == ub) {
             if (++shared > 1) return false;
         }
     }
@@ -205,9 +219,9 @@ bool MeshBuilder::IsOutlineEdge(int a, int b) const {
 
 int MeshBuilder::GetConnectedOutlineVertex(int vertex) const {
     for (int i = fileStart_[std::size_t(vertex)]; i < fileStart_[std::size_t(vertex) + 1]; ++i) {
-        const int* t = mesh_.triangles.data() + std::size_t(fileEntries_[std::size_t(i)]) * 3;
+        const std::uint32_t* t = queryTriangles_->data() + std::size_t(fileEntries_[std::size_t(i)]) * 3;
         for (int j = 0; j < 3; ++j) {
-            const int b = t[j];
+            const int b = int(t[j]);
             if (b != vertex && !checked_[std::size_t(b)] && IsOutlineEdge(vertex, b)) return b;
         }
     }
@@ -215,8 +229,14 @@ int MeshBuilder::GetConnectedOutlineVertex(int vertex) const {
 }
 
 const std::vector<std::vector<int>>& MeshBuilder::CalculateMeshOutlines() {
-    if (!outlineQueryReady_) PrepareOutlineQuery();
-    const int vertexCount = int(mesh_.vertices.size());
+    return CalculateMeshOutlines(mesh_.vertices.size(), mesh_.triangles);
+}
+
+const std::vector<std::vector<int>>& MeshBuilder::CalculateMeshOutlines(
+    std::size_t vertexCountNow, const std::vector<std::uint32_t>& triangles) {
+    if (!outlineQueryReady_ || queryTriangles_ != &triangles || queryVertices_ != vertexCountNow)
+        PrepareOutlineQuery(vertexCountNow, triangles);
+    const int vertexCount = int(vertexCountNow);
     for (int v = 0; v < vertexCount; ++v) {
         if (checked_[std::size_t(v)]) continue;
         int next = GetConnectedOutlineVertex(v);

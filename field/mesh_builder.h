@@ -4,18 +4,23 @@
 //
 // Output (local space, the X-Y plane at Z = 0, centred on the region's origin): each used node
 // once, triangles clockwise with X right and Y up, fanned from each square's first polygon point
-// in the square order x outer, y inner; normals from the winding (-Z); uv = (x, y) in world units.
+// in the square order x outer, y inner; uv = (x, y) in world units. Normals are written as each
+// vertex is emitted: the sheet is flat and wound clockwise, so recalculating them from the winding
+// gives -Z for every vertex, bit for bit (the tests hold the two to that over many cut maps).
 //
 // Reuse: the node grid is made at the first rebuild and every list is reserved then for the worst
 // case a map of that size can give (3 vertices per node, 4 triangles per square), so later
 // rebuilds of the same region allocate nothing. A map of another size makes a new grid; a later
 // square size is ignored while the grid lives, as the region never changes its scale.
+// Hand-over: the lists may be swapped out (the region's engine mesh takes them without a copy
+// and gives its previous ones back as storage); ReserveLists then readies the returned storage.
 // Limits: vertex indices are 32-bit, so large regions do not wrap; a map span shorter than
 // width * height gives an empty mesh.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -30,7 +35,12 @@ public:
 
     const GrassMeshData& mesh() const { return mesh_; }
     const std::vector<glm::vec3>& vertices() const { return mesh_.vertices; }
-    const std::vector<int>& triangles() const { return mesh_.triangles; }
+    const std::vector<std::uint32_t>& triangles() const { return mesh_.triangles; }
+    // The lists for a caller to swap out. What is swapped in is only storage: the next rebuild
+    // clears it.
+    GrassMeshData& lists() { return mesh_; }
+    // Reserves the lists for the worst case of the current grid (nothing when they already hold it).
+    void ReserveLists();
     const std::vector<glm::vec3>& normals() const { return mesh_.normals; }
     const std::vector<glm::vec2>& uvs() const { return mesh_.uvs; }
 
@@ -44,6 +54,10 @@ public:
     // map with the zero border). A second call before the next rebuild finds no new loops and
     // returns the same list. Nothing in a match needs it; it allocates, the rebuild does not.
     const std::vector<std::vector<int>>& CalculateMeshOutlines();
+    // The same over the lists of the last rebuild after they were swapped out (the triangles as
+    // they were built, and how many vertices there were).
+    const std::vector<std::vector<int>>& CalculateMeshOutlines(std::size_t vertexCount,
+                                                               const std::vector<std::uint32_t>& triangles);
     const std::vector<std::vector<int>>& outlines() const { return outlines_; }
 
 private:
@@ -58,7 +72,7 @@ private:
 
     // Files the triangles under each vertex in the order they were made, and marks the corners of
     // full squares as checked: the outline query's state, made at its first call after a rebuild.
-    void PrepareOutlineQuery();
+    void PrepareOutlineQuery(std::size_t vertexCount, const std::vector<std::uint32_t>& triangles);
     int GetConnectedOutlineVertex(int vertex) const;
     bool IsOutlineEdge(int a, int b) const;
 
@@ -73,6 +87,8 @@ private:
     GrassMeshData mesh_;
 
     bool outlineQueryReady_ = false;
+    const std::vector<std::uint32_t>* queryTriangles_ = nullptr;  // the lists the query runs on
+    std::size_t queryVertices_ = 0;
     std::vector<unsigned char> checked_;  // per vertex: known not to lie on a new outline
     std::vector<int> fileStart_;  // vertex v's triangles are fileEntries_[fileStart_[v] .. fileStart_[v+1])
     std::vector<int> fileEntries_;

@@ -35,13 +35,13 @@ GameObject* FindInScene(const std::string& name) {
 }  // namespace
 
 void DontDestroy::Reflect(TypeBuilder<DontDestroy>& t) {
-    t.Field("_click", &DontDestroy::_click)
-        .Field("_fon", &DontDestroy::_fon)
-        .Field("fonTrack", &DontDestroy::fonTrack)
-        .Field("soundTrack", &DontDestroy::soundTrack)
-        .Field("Loadscreen", &DontDestroy::Loadscreen)
-        .Field("g", &DontDestroy::g)
-        .Field("_nextScene", &DontDestroy::_nextScene)
+    t.Field(MOWER_MEMBER(_click))
+        .Field(MOWER_MEMBER(_fon))
+        .Field(MOWER_MEMBER(fonTrack))
+        .Field(MOWER_MEMBER(soundTrack))
+        .Field(MOWER_MEMBER(Loadscreen))
+        .Field(MOWER_MEMBER(g))
+        .Field(MOWER_MEMBER(_nextScene))
         .Method("FonOnOff", &DontDestroy::FonOnOff)
         .Method("SoundsOnOf", &DontDestroy::SoundsOnOf)
         .Method("PlayTrack", &DontDestroy::PlayTrack)

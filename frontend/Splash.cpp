@@ -8,7 +8,7 @@ namespace mower {
 MOWER_REGISTER(Splash)
 
 void Splash::Reflect(TypeBuilder<Splash>& t) {
-    t.Field("timer", &Splash::timer);
+    t.Field(MOWER_MEMBER(timer));
 }
 
 void Splash::Start() {

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/text_case.h"
+#include "platform/text_direction.h"
 
 namespace mower {
 
@@ -135,6 +136,10 @@ void Localizator::InitilizeDictionary() {
             continue;
         }
         for (const std::string& key : lang.MemberNames()) texts[key] = TextForm(lang[key]);
+        // Known from the start, so a reversed text kept from an earlier run (a scheduled
+        // reminder) still draws in reading order before anything looked it up.
+        if (IsRightToLeft(code))
+            for (const auto& [key, text] : texts) NoteReversedText(Reverse(text), text);
     }
 }
 
@@ -155,7 +160,50 @@ std::string Localizator::GetTextValue(std::string_view key, std::string_view lan
                   "\"");
         return {};
     }
-    return IsRightToLeft(lang) ? Reverse(text->second) : text->second;
+    if (!IsRightToLeft(lang)) return text->second;
+    std::string reversed = Reverse(text->second);
+    NoteReversedText(reversed, text->second);
+    return reversed;
+}
+
+namespace {
+
+std::string FillPlaceholders(std::string_view text, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '{') {
+            const std::size_t close = text.find('}', i + 1);
+            if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
+                std::size_t n = 0;
+                bool digits = true;
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    if (text[k] < '0' || text[k] > '9')
+                        digits = false;
+                    else
+                        n = n * 10 + std::size_t(text[k] - '0');
+                }
+                if (digits && n < args.size()) {
+                    out += args[n];
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Localizator::Format(std::string_view text, const std::vector<std::string>& args) {
+    std::string logical;
+    if (!FindReversedText(text, logical)) return FillPlaceholders(text, args);
+    const std::string filled = FillPlaceholders(logical, args);
+    std::string reversed = Reverse(filled);
+    NoteReversedText(reversed, filled);
+    return reversed;
 }
 
 std::vector<std::string> Localizator::GetLanguages() {

@@ -20,15 +20,15 @@ const std::vector<std::string>& Boost::TypeBoostNames() {
 }
 
 void Boost::Reflect(TypeBuilder<Boost>& t) {
-    t.Field("boostType", &Boost::boostType, TypeBoostNames())
-        .Field("imgBoost", &Boost::imgBoost)
-        .Field("goArrow", &Boost::goArrow)
-        .Field("direction", &Boost::direction)
-        .Field("accessOn", &Boost::accessOn)
-        .Field("isRotate", &Boost::isRotate)
-        .Field("speed", &Boost::speed)
-        .Field("_transform", &Boost::_transform)
-        .Field("arrow", &Boost::arrow);
+    t.Field(MOWER_MEMBER(boostType), TypeBoostNames())
+        .Field(MOWER_MEMBER(imgBoost))
+        .Field(MOWER_MEMBER(goArrow))
+        .Field(MOWER_MEMBER(direction))
+        .Field(MOWER_MEMBER(accessOn))
+        .Field(MOWER_MEMBER(isRotate))
+        .Field(MOWER_MEMBER(speed))
+        .Field(MOWER_MEMBER(_transform))
+        .Field(MOWER_MEMBER(arrow));
 }
 
 HelpArrow* Boost::MakeArrow(const TemplateRef& tmpl, GameObject* target, const std::string& icon) {
@@ -80,8 +80,7 @@ void Boost::OnTriggerEnter(Collider* other) {
     if (!other) return;
     const bool byPlayer = other->CompareTag("Player");
     if (!byPlayer && !other->CompareTag("enemy")) return;
-    GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO) return;
+    if (!GameMain::MatchRunning()) return;
     if (byPlayer) {
         if (!accessOn) return;
         accessOn = false;

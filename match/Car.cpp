@@ -9,7 +9,7 @@ namespace mower {
 MOWER_REGISTER(Car)
 
 void Car::Reflect(TypeBuilder<Car>& t) {
-    t.Field("coll", &Car::coll).Field("rbChild", &Car::rbChild).Field("CarPath", &Car::CarPath);
+    t.Field(MOWER_MEMBER(coll)).Field(MOWER_MEMBER(rbChild)).Field(MOWER_MEMBER(CarPath));
 }
 
 void Car::OnTriggerEnter(Collider* other) {

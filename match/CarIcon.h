@@ -16,7 +16,7 @@ class CarIcon : public Component {
 public:
     std::vector<std::string> CarSkin;  // icon per skin index
 
-    static void Reflect(TypeBuilder<CarIcon>& t) { t.Field("CarSkin", &CarIcon::CarSkin); }
+    static void Reflect(TypeBuilder<CarIcon>& t) { t.Field(MOWER_MEMBER(CarSkin)); }
 };
 
 }  // namespace mower

@@ -13,7 +13,7 @@ namespace mower {
 MOWER_REGISTER(ContentPool)
 
 void ContentPool::Reflect(TypeBuilder<ContentPool>& t) {
-    t.Field("ScorePool", &ContentPool::ScorePool).Field("SkullPool", &ContentPool::SkullPool);
+    t.Field(MOWER_MEMBER(ScorePool)).Field(MOWER_MEMBER(SkullPool));
 }
 
 void ContentPool::Awake() {

@@ -9,7 +9,7 @@ namespace mower {
 MOWER_REGISTER(Crawn)
 
 void Crawn::Reflect(TypeBuilder<Crawn>& t) {
-    t.Field("isRotate", &Crawn::isRotate).Field("trCrown", &Crawn::trCrown);
+    t.Field(MOWER_MEMBER(isRotate)).Field(MOWER_MEMBER(trCrown));
 }
 
 void Crawn::Start() {

@@ -30,37 +30,37 @@ namespace mower {
 MOWER_REGISTER(Enemy)
 
 void Enemy::Reflect(TypeBuilder<Enemy>& t) {
-    t.Field("scoreLevel", &Enemy::scoreLevel)
-        .Field("enemyName", &Enemy::enemyName)
-        .Field("enemyColor", &Enemy::enemyColor)
-        .Field("speed", &Enemy::speed)
-        .Field("enemySkin", &Enemy::enemySkin)
-        .Field("enemyTrail", &Enemy::enemyTrail)
-        .Field("scoreLevelCount", &Enemy::scoreLevelCount)
-        .Field("coeff", &Enemy::coeff)
-        .Field("score", &Enemy::score)
-        .Field("speedTemp", &Enemy::speedTemp)
-        .Field("scaleNum", &Enemy::scaleNum)
-        .Field("scoreAddCount", &Enemy::scoreAddCount)
-        .Field("eatPlayerDO", &Enemy::eatPlayerDO)
-        .Field("standByDO", &Enemy::standByDO)
-        .Field("goArrow", &Enemy::goArrow)
-        .Field("objToGet", &Enemy::objToGet)
-        .Field("_trPlayer", &Enemy::_trPlayer)
-        .Field("_transform", &Enemy::_transform)
-        .Field("_model", &Enemy::_model)
-        .Field("_trTrail", &Enemy::_trTrail)
-        .Field("_trail", &Enemy::_trail)
-        .Field("txtMesh", &Enemy::txtMesh)
-        .Field("widthTrail", &Enemy::widthTrail)
-        .Field("CutRegion", &Enemy::CutRegion)
-        .Field("inputRadius", &Enemy::inputRadius)
-        .Field("pos", &Enemy::pos)
-        .Field("newTrail", &Enemy::newTrail)
-        .Field("newScale", &Enemy::newScale)
-        .Field("CanCut", &Enemy::CanCut)
-        .Field("isUpScore", &Enemy::isUpScore)
-        .Field("isUpScoreKill", &Enemy::isUpScoreKill)
+    t.Field(MOWER_MEMBER(scoreLevel))
+        .Field(MOWER_MEMBER(enemyName))
+        .Field(MOWER_MEMBER(enemyColor))
+        .Field(MOWER_MEMBER(speed))
+        .Field(MOWER_MEMBER(enemySkin))
+        .Field(MOWER_MEMBER(enemyTrail))
+        .Field(MOWER_MEMBER(scoreLevelCount))
+        .Field(MOWER_MEMBER(coeff))
+        .Field(MOWER_MEMBER(score))
+        .Field(MOWER_MEMBER(speedTemp))
+        .Field(MOWER_MEMBER(scaleNum))
+        .Field(MOWER_MEMBER(scoreAddCount))
+        .Field(MOWER_MEMBER(eatPlayerDO))
+        .Field(MOWER_MEMBER(standByDO))
+        .Field(MOWER_MEMBER(goArrow))
+        .Field(MOWER_MEMBER(objToGet))
+        .Field(MOWER_MEMBER(_trPlayer))
+        .Field(MOWER_MEMBER(_transform))
+        .Field(MOWER_MEMBER(_model))
+        .Field(MOWER_MEMBER(_trTrail))
+        .Field(MOWER_MEMBER(_trail))
+        .Field(MOWER_MEMBER(txtMesh))
+        .Field(MOWER_MEMBER(widthTrail))
+        .Field(MOWER_MEMBER(CutRegion))
+        .Field(MOWER_MEMBER(inputRadius))
+        .Field(MOWER_MEMBER(pos))
+        .Field(MOWER_MEMBER(newTrail))
+        .Field(MOWER_MEMBER(newScale))
+        .Field(MOWER_MEMBER(CanCut))
+        .Field(MOWER_MEMBER(isUpScore))
+        .Field(MOWER_MEMBER(isUpScoreKill))
         .Method("LevelUp", &Enemy::LevelUp)
         .Method("DeadEnemy", &Enemy::DeadEnemy)
         .Method("scoreAdd", static_cast<void (Enemy::*)(int)>(&Enemy::scoreAdd));
@@ -84,11 +84,6 @@ T* InSelfOrParents(GameObject* go) {
     for (; go; go = go->parent())
         if (T* found = go->GetComponent<T>()) return found;
     return nullptr;
-}
-
-bool MatchRunning() {
-    GameMain* main = GameMain::Instance.Get();
-    return main && !main->gameOverDO;
 }
 
 }  // namespace
@@ -251,10 +246,13 @@ Coroutine Enemy::CheckCut() {
         std::erase_if(CutRegion, [](const Ref<RegionGenerator>& r) { return !r; });
         if (enabled() && !CutRegion.empty()) {
             const glm::vec3 at = transform().position();
-            // Each region overwrites the flag: the last one decides. The flag is left as it is.
+            // Every region of the list is cut; the pass scores when any of them counted it, as
+            // for the player. The flag is left as it is.
+            bool counted = false;
             for (std::size_t i = 0; i < CutRegion.size(); ++i)
                 if (RegionGenerator* region = CutRegion[i].Get())
-                    isUpScore = region->Cut(at, inputRadius, CanCut);
+                    counted = region->Cut(at, inputRadius, CanCut) || counted;
+            isUpScore = counted;
             if (isUpScore) scoreAdd(0);
         }
         co_await WaitForSecondsRealtime{0.075f};
@@ -293,7 +291,7 @@ void Enemy::FixedUpdate() {
     GameMain* main = GameMain::Instance.Get();
     if (!main) return;
     // Not started, or ended by the clock or the last bot; after the player's end the bots roam on.
-    if (main->gameOverDO && Var::KillerName.empty()) return;
+    if (!GameMain::MatchRunning() && Var::KillerName.empty()) return;
     if (main->textTime <= 0) return;
 
     if (!objToGet) {
@@ -428,7 +426,7 @@ void Enemy::TouchObject(GameObject* obj) {
 }
 
 void Enemy::TouchEnemy(Enemy* other) {
-    if (!MatchRunning()) return;
+    if (!GameMain::MatchRunning()) return;
     if (scoreLevel > other->scoreLevel && !isUpScoreKill && !other->dead_) {
         other->isUpScoreKill = true;
         other->DeadEnemy();
@@ -437,7 +435,7 @@ void Enemy::TouchEnemy(Enemy* other) {
 }
 
 void Enemy::TouchPlayer() {
-    if (!MatchRunning()) return;
+    if (!GameMain::MatchRunning()) return;
     PlayerControl* player = PlayerControl::Instance.Get();
     if (player && player->scoreLevel > scoreLevel && !isUpScoreKill) isUpScoreKill = true;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "field/match_link.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/Enemy.h"
@@ -17,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "progression/GameOver.h"
 #include "progression/QuestManager.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
@@ -27,40 +29,40 @@ namespace mower {
 MOWER_REGISTER(GameMain)
 
 void GameMain::Reflect(TypeBuilder<GameMain>& t) {
-    t.Field("CounterEnemy", &GameMain::CounterEnemy)
-        .Field("Killed", &GameMain::Killed)
-        .Field("enemyName", &GameMain::enemyName)
-        .Field("GiftOpen", &GameMain::GiftOpen)
-        .Field("gameOverDO", &GameMain::gameOverDO)
-        .Field("GameUI", &GameMain::GameUI)
-        .Field("Crawn", &GameMain::Crawn)
-        .Field("gost", &GameMain::gost)
-        .Field("Enemy", &GameMain::Enemy)
-        .Field("Map", &GameMain::Map)
-        .Field("StartSpawnPos", &GameMain::StartSpawnPos)
-        .Field("SpawnPos", &GameMain::SpawnPos)
-        .Field("scoreAddCount", &GameMain::scoreAddCount)
-        .Field("scoreAddEnemyCount", &GameMain::scoreAddEnemyCount)
-        .Field("scoreLevelCount", &GameMain::scoreLevelCount)
-        .Field("cameraField", &GameMain::cameraField)
-        .Field("scaleNum", &GameMain::scaleNum)
-        .Field("txtKilled", &GameMain::txtKilled)
-        .Field("txtTimer", &GameMain::txtTimer)
-        .Field("txtTimeLast", &GameMain::txtTimeLast)
-        .Field("timeGame", &GameMain::timeGame)
-        .Field("enemyCount", &GameMain::enemyCount)
-        .Field("eatSound", &GameMain::eatSound)
-        .Field("carSound", &GameMain::carSound)
-        .Field("Sound", &GameMain::Sound)
-        .Field("lastTime", &GameMain::lastTime)
-        .Field("nowTime", &GameMain::nowTime)
-        .Field("textTime", &GameMain::textTime)
-        .Field("gameOverUI", &GameMain::gameOverUI)
-        .Field("trails", &GameMain::trails)
-        .Field("ePoints", &GameMain::ePoints)
-        .Field("colorList", &GameMain::colorList)
-        .Field("NightTree", &GameMain::NightTree)
-        .Field("upNewbieQuest", &GameMain::upNewbieQuest)
+    t.Field(MOWER_MEMBER(CounterEnemy))
+        .Field(MOWER_MEMBER(Killed))
+        .Field(MOWER_MEMBER(enemyName))
+        .Field(MOWER_MEMBER(GiftOpen))
+        .Field(MOWER_MEMBER(gameOverDO))
+        .Field(MOWER_MEMBER(GameUI))
+        .Field(MOWER_MEMBER(Crawn))
+        .Field(MOWER_MEMBER(gost))
+        .Field(MOWER_MEMBER(Enemy))
+        .Field(MOWER_MEMBER(Map))
+        .Field(MOWER_MEMBER(StartSpawnPos))
+        .Field(MOWER_MEMBER(SpawnPos))
+        .Field(MOWER_MEMBER(scoreAddCount))
+        .Field(MOWER_MEMBER(scoreAddEnemyCount))
+        .Field(MOWER_MEMBER(scoreLevelCount))
+        .Field(MOWER_MEMBER(cameraField))
+        .Field(MOWER_MEMBER(scaleNum))
+        .Field(MOWER_MEMBER(txtKilled))
+        .Field(MOWER_MEMBER(txtTimer))
+        .Field(MOWER_MEMBER(txtTimeLast))
+        .Field(MOWER_MEMBER(timeGame))
+        .Field(MOWER_MEMBER(enemyCount))
+        .Field(MOWER_MEMBER(eatSound))
+        .Field(MOWER_MEMBER(carSound))
+        .Field(MOWER_MEMBER(Sound))
+        .Field(MOWER_MEMBER(lastTime))
+        .Field(MOWER_MEMBER(nowTime))
+        .Field(MOWER_MEMBER(textTime))
+        .Field(MOWER_MEMBER(gameOverUI))
+        .Field(MOWER_MEMBER(trails))
+        .Field(MOWER_MEMBER(ePoints))
+        .Field(MOWER_MEMBER(colorList))
+        .Field(MOWER_MEMBER(NightTree))
+        .Field(MOWER_MEMBER(upNewbieQuest))
         .Method("gameOver", &GameMain::gameOver)
         .Method("AddKill", &GameMain::AddKill)
         .Method("PlaySound", &GameMain::PlaySound)
@@ -97,8 +99,18 @@ std::string GameMain::FormatClock(double seconds) {
     return TwoDigits((total / 60) % 60) + ":" + TwoDigits(total % 60);
 }
 
+bool GameMain::MatchRunning() {
+    const GameMain* main = Instance.Get();
+    return main && !main->gameOverDO;
+}
+
 void GameMain::Awake() {
     RegisterInstance(this);
+    // Trees grow and grass is cut by the field; it asks the match through this link.
+    MatchLink::Hand({&GameMain::MatchRunning, [] {
+                         const GameMain* main = Instance.Get();
+                         return main && main->NightTree ? &main->NightTree : nullptr;
+                     }});
     ChooseMap();
 
     Sound.clear();
@@ -132,6 +144,11 @@ void GameMain::ChooseMap() {
         NightTree = Material{};
         if (!Instantiate(Map[0])) Log::Error("GameMain: map variant 0 could not be created");
     }
+}
+
+void GameMain::OnDestroy() {
+    // The first live controller is the one the link asks; another one keeps it.
+    if (!Instance || Instance.Get() == this) MatchLink::Take();
 }
 
 void GameMain::Start() {
@@ -258,7 +275,7 @@ void GameMain::OnClickShop() {
 void GameMain::OnClickX2() {
     if (DontDestroy::Instance) DontDestroy::Instance->PlayTrack(0);
     if (Var::counterGame % 3 != 0) {
-        // GameOver.Instance.TakePoints() once the results screen exists.
+        if (GameOver::Instance) GameOver::Instance->TakePoints();
     } else {
         if (ADS::Instance) {
             ADS::Instance->RewardNumb = ADS::ModeAds::X2;

@@ -2,7 +2,9 @@
 // player's mower and the bots at the spawn points, runs the match clock on the wall clock, counts
 // the player's eliminations, plays the eating sounds and ends the match by opening the results.
 // It also holds the match-wide tables the mowers read (growth tables, spawn points and trails,
-// colours, bot nicknames) and the flag `gameOverDO` every match object checks before acting.
+// colours, bot nicknames) and the flag `gameOverDO`, read through MatchRunning() by every object
+// that acts only while the match is in play. It hands the field its match link (field/match_link.h)
+// while it lives.
 //
 // Limits: one controller per match scene (the first live one is `Instance`). The HUD paths are
 // trusted to exist, as the scene is built with them; `gameOver()` tests each object it touches.
@@ -67,7 +69,13 @@ public:
 
     static void Reflect(TypeBuilder<GameMain>& t);
 
+    // Whether a match is in play: a live controller whose countdown has ended and whose match has
+    // not (gameOverDO clear). False without a controller: menus, tools and a field shown alone
+    // have no match. The one answer to "is the match running"; ask nothing else.
+    static bool MatchRunning();
+
     void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void FixedUpdate() override;
     void LateUpdate() override;  // the back key, polled after each frame

@@ -15,12 +15,12 @@ namespace mower {
 MOWER_REGISTER(GiftGame)
 
 void GiftGame::Reflect(TypeBuilder<GiftGame>& t) {
-    t.Field("imgGift", &GiftGame::imgGift)
-        .Field("goArrow", &GiftGame::goArrow)
-        .Field("RespawnPlace", &GiftGame::RespawnPlace)
-        .Field("_transform", &GiftGame::_transform)
-        .Field("speed", &GiftGame::speed)
-        .Field("arrow", &GiftGame::arrow);
+    t.Field(MOWER_MEMBER(imgGift))
+        .Field(MOWER_MEMBER(goArrow))
+        .Field(MOWER_MEMBER(RespawnPlace))
+        .Field(MOWER_MEMBER(_transform))
+        .Field(MOWER_MEMBER(speed))
+        .Field(MOWER_MEMBER(arrow));
 }
 
 void GiftGame::Start() {
@@ -53,8 +53,8 @@ void GiftGame::OnTriggerEnter(Collider* other) {
     }
     const bool byPlayer = other->CompareTag("Player");
     if (!byPlayer && !other->CompareTag("enemy")) return;
+    if (!GameMain::MatchRunning()) return;
     GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO) return;
     if (byPlayer) {
         AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_PUGFT, "", "", "");
         main->GiftOpen = true;

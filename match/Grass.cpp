@@ -28,7 +28,7 @@ void RemoveAll(std::vector<Ref<RegionGenerator>>& list, RegionGenerator* region)
 }  // namespace
 
 void Grass::Reflect(TypeBuilder<Grass>& t) {
-    t.Field("grassZone", &Grass::grassZone);
+    t.Field(MOWER_MEMBER(grassZone));
 }
 
 void Grass::Start() {

@@ -8,33 +8,30 @@
 #include "platform/camera.h"
 #include "platform/gameobject.h"
 #include "platform/screen.h"
-#if __has_include("match/Enemy.h")
 #include "match/Enemy.h"
-#define MOWER_HAS_BOTS 1
-#endif
 
 namespace mower {
 
 MOWER_REGISTER(HelpArrow)
 
 void HelpArrow::Reflect(TypeBuilder<HelpArrow>& t) {
-    t.Field("target", &HelpArrow::target)
-        .Field("imgArrow", &HelpArrow::imgArrow)
-        .Field("imgSkull", &HelpArrow::imgSkull)
-        .Field("player", &HelpArrow::player)
-        .Field("_transform", &HelpArrow::_transform)
-        .Field("arrowParentRect", &HelpArrow::arrowParentRect)
-        .Field("centr", &HelpArrow::centr)
-        .Field("_camera", &HelpArrow::_camera)
-        .Field("targetScript", &HelpArrow::targetScript)
-        .Field("playerScript", &HelpArrow::playerScript)
-        .Field("screenWidth", &HelpArrow::screenWidth)
-        .Field("screenHeight", &HelpArrow::screenHeight)
-        .Field("coeff", &HelpArrow::coeff)
-        .Field("offset", &HelpArrow::offset)
-        .Field("forScreen", &HelpArrow::forScreen)
-        .Field("newEulerAngles", &HelpArrow::newEulerAngles)
-        .Field("arrowClampPos", &HelpArrow::arrowClampPos);
+    t.Field(MOWER_MEMBER(target))
+        .Field(MOWER_MEMBER(imgArrow))
+        .Field(MOWER_MEMBER(imgSkull))
+        .Field(MOWER_MEMBER(player))
+        .Field(MOWER_MEMBER(_transform))
+        .Field(MOWER_MEMBER(arrowParentRect))
+        .Field(MOWER_MEMBER(centr))
+        .Field(MOWER_MEMBER(_camera))
+        .Field(MOWER_MEMBER(targetScript))
+        .Field(MOWER_MEMBER(playerScript))
+        .Field(MOWER_MEMBER(screenWidth))
+        .Field(MOWER_MEMBER(screenHeight))
+        .Field(MOWER_MEMBER(coeff))
+        .Field(MOWER_MEMBER(offset))
+        .Field(MOWER_MEMBER(forScreen))
+        .Field(MOWER_MEMBER(newEulerAngles))
+        .Field(MOWER_MEMBER(arrowClampPos));
 }
 
 namespace {
@@ -61,11 +58,7 @@ void HelpArrow::Start() {
     screenWidth = Screen::width();
     screenHeight = Screen::height();
     centr = {static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2), 0.0f};
-#ifdef MOWER_HAS_BOTS
     if (GameObject* t = target.Get()) targetScript = t->GetComponent<Enemy>();
-#else
-    // waiting for the bots: targetScript = target->GetComponent<Enemy>() (none for a pickup)
-#endif
 }
 
 glm::vec2 HelpArrow::ClampToBand(glm::vec2 p, float X, float Y, float coeff, float offset) {
@@ -145,10 +138,8 @@ void HelpArrow::ShowBadge(float distance) {
     if (!badge) return;
     badge->SetEnabled(imgArrow ? imgArrow->enabled() : show);
     if (!show || !targetScript) return;
-#ifdef MOWER_HAS_BOTS
     const int playerLevel = playerScript ? playerScript->scoreLevel : 0;
     badge->SetEnabled(playerLevel < static_cast<Enemy*>(targetScript.Get())->scoreLevel);
-#endif
 }
 
 }  // namespace mower

@@ -10,10 +10,10 @@ namespace mower {
 MOWER_REGISTER(House)
 
 void House::Reflect(TypeBuilder<House>& t) {
-    t.Field("coll", &House::coll)
-        .Field("rbChild", &House::rbChild)
-        .Field("objChild", &House::objChild)
-        .Field("vec3", &House::vec3);
+    t.Field(MOWER_MEMBER(coll))
+        .Field(MOWER_MEMBER(rbChild))
+        .Field(MOWER_MEMBER(objChild))
+        .Field(MOWER_MEMBER(vec3));
 }
 
 int House::DrawSide() {

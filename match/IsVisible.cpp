@@ -9,7 +9,7 @@ namespace mower {
 MOWER_REGISTER(IsVisible)
 
 void IsVisible::Reflect(TypeBuilder<IsVisible>& t) {
-    t.Field("m_Renderer", &IsVisible::m_Renderer).Field("m_RendererChild", &IsVisible::m_RendererChild);
+    t.Field(MOWER_MEMBER(m_Renderer)).Field(MOWER_MEMBER(m_RendererChild));
 }
 
 void IsVisible::Awake() {

@@ -12,23 +12,20 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "progression/Var.h"
-#if __has_include("match/Enemy.h")
 #include "match/Enemy.h"
-#define MOWER_HAS_BOTS 1
-#endif
 
 namespace mower {
 
 MOWER_REGISTER(LeaderBoard)
 
 void LeaderBoard::Reflect(TypeBuilder<LeaderBoard>& t) {
-    t.Field("_Crawn", &LeaderBoard::_Crawn)
-        .Field("trInfoLine", &LeaderBoard::trInfoLine)
-        .Field("LeaderPlace", &LeaderBoard::LeaderPlace)
-        .Field("infoLine", &LeaderBoard::infoLine)
-        .Field("posInfoline", &LeaderBoard::posInfoline)
-        .Field("CheckLeader", &LeaderBoard::CheckLeader)
-        .Field("Leader", &LeaderBoard::Leader);
+    t.Field(MOWER_MEMBER(_Crawn))
+        .Field(MOWER_MEMBER(trInfoLine))
+        .Field(MOWER_MEMBER(LeaderPlace))
+        .Field(MOWER_MEMBER(infoLine))
+        .Field(MOWER_MEMBER(posInfoline))
+        .Field(MOWER_MEMBER(CheckLeader))
+        .Field(MOWER_MEMBER(Leader));
 }
 
 namespace {
@@ -40,17 +37,6 @@ GameObject* FindDescendant(GameObject* root, const std::string& name) {
     }
     return nullptr;
 }
-
-#ifdef MOWER_HAS_BOTS
-// The controller's bot list holds objects until it holds the bot components themselves.
-template <class Entry>
-Enemy* BotOf(const Entry& entry) {
-    if constexpr (std::is_same_v<Entry, Ref<GameObject>>)
-        return entry ? entry->template GetComponent<Enemy>() : nullptr;
-    else
-        return entry.Get();
-}
-#endif
 
 }  // namespace
 
@@ -192,8 +178,7 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
 Coroutine LeaderBoard::RefreshBoard() {
     co_await WaitForSecondsRealtime{3.0f};
     for (;;) {
-        GameMain* main = GameMain::Instance.Get();
-        if (main && !main->gameOverDO) {
+        if (GameMain::MatchRunning()) {
             if (Leaderboard.size() == 1) co_return;  // the player alone: nothing to rank
             Leader = MakeBoard();
             if (Leader != CheckLeader) {
@@ -215,14 +200,10 @@ void LeaderBoard::CrownLeader() {
         if (PlayerControl* player = PlayerControl::Instance.Get()) crown->GetCrawn(player->gameObject());
         return;
     }
-#ifdef MOWER_HAS_BOTS
     if (GameMain* main = GameMain::Instance.Get())
         for (const auto& entry : main->Enemy)
-            if (Enemy* bot = BotOf(entry); bot && bot->enemyName == Leader)
+            if (Enemy* bot = entry.Get(); bot && bot->enemyName == Leader)
                 crown->GetCrawn(bot->gameObject());
-#else
-    // waiting for the bots: crown->GetCrawn(bot) for each GameMain.Enemy whose enemyName equals Leader
-#endif
 }
 
 }  // namespace mower

@@ -17,13 +17,13 @@ namespace mower {
 MOWER_REGISTER(LoadPlayer)
 
 void LoadPlayer::Reflect(TypeBuilder<LoadPlayer>& t) {
-    t.Field("CarModel", &LoadPlayer::CarModel)
-        .Field("Name", &LoadPlayer::Name)
-        .Field("Percent", &LoadPlayer::Percent)
-        .Field("Car", &LoadPlayer::Car)
-        .Field("ProgressBar", &LoadPlayer::ProgressBar)
-        .Field("StartTime", &LoadPlayer::StartTime)
-        .Field("_transform", &LoadPlayer::_transform);
+    t.Field(MOWER_MEMBER(CarModel))
+        .Field(MOWER_MEMBER(Name))
+        .Field(MOWER_MEMBER(Percent))
+        .Field(MOWER_MEMBER(Car))
+        .Field(MOWER_MEMBER(ProgressBar))
+        .Field(MOWER_MEMBER(StartTime))
+        .Field(MOWER_MEMBER(_transform));
 }
 
 void LoadPlayer::Start() {

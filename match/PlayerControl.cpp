@@ -30,48 +30,48 @@ namespace mower {
 MOWER_REGISTER(PlayerControl)
 
 void PlayerControl::Reflect(TypeBuilder<PlayerControl>& t) {
-    t.Static("Instance", &PlayerControl::Instance)
-        .Field("scoreLevel", &PlayerControl::scoreLevel)
-        .Field("namePlayer", &PlayerControl::namePlayer)
-        .Field("actLVL", &PlayerControl::actLVL)
-        .Field("progressLvL", &PlayerControl::progressLvL)
-        .Field("imgJoystick", &PlayerControl::imgJoystick)
-        .Field("joystick", &PlayerControl::joystick)
-        .Field("soundPlayer", &PlayerControl::soundPlayer)
-        .Field("_transform", &PlayerControl::_transform)
-        .Field("scoreAddEnemyCount", &PlayerControl::scoreAddEnemyCount)
-        .Field("scoreLevelCount", &PlayerControl::scoreLevelCount)
-        .Field("scoreAddCount", &PlayerControl::scoreAddCount)
-        .Field("cameraField", &PlayerControl::cameraField)
-        .Field("scaleNum", &PlayerControl::scaleNum)
-        .Field("hCollider", &PlayerControl::hCollider)
-        .Field("radCollider", &PlayerControl::radCollider)
-        .Field("yCollider", &PlayerControl::yCollider)
-        .Field("_score", &PlayerControl::_score)
-        .Field("_scoreCounter", &PlayerControl::_scoreCounter)
-        .Field("veclity", &PlayerControl::veclity)
-        .Field("_cameraChangeDO", &PlayerControl::_cameraChangeDO)
-        .Field("_expOn", &PlayerControl::_expOn)
-        .Field("_speedOn", &PlayerControl::_speedOn)
-        .Field("_camera", &PlayerControl::_camera)
-        .Field("_model", &PlayerControl::_model)
-        .Field("_trTrail", &PlayerControl::_trTrail)
-        .Field("_trail", &PlayerControl::_trail)
-        .Field("_grass", &PlayerControl::_grass)
-        .Field("_lvlUp", &PlayerControl::_lvlUp)
-        .Field("_boom", &PlayerControl::_boom)
-        .Field("_onOffColl", &PlayerControl::_onOffColl)
-        .Field("RendererDetail", &PlayerControl::RendererDetail)
-        .Field("SkinType", &PlayerControl::SkinType)
-        .Field("TrailType", &PlayerControl::TrailType)
-        .Field("widthTrail", &PlayerControl::widthTrail)
-        .Field("CutRegion", &PlayerControl::CutRegion)
-        .Field("inputRadius", &PlayerControl::inputRadius)
-        .Field("oldPlace", &PlayerControl::oldPlace)
-        .Field("isUpScore", &PlayerControl::isUpScore)
-        .Field("newPos", &PlayerControl::newPos)
-        .Field("newTrail", &PlayerControl::newTrail)
-        .Field("newScale", &PlayerControl::newScale)
+    t.Static(MOWER_MEMBER(Instance))
+        .Field(MOWER_MEMBER(scoreLevel))
+        .Field(MOWER_MEMBER(namePlayer))
+        .Field(MOWER_MEMBER(actLVL))
+        .Field(MOWER_MEMBER(progressLvL))
+        .Field(MOWER_MEMBER(imgJoystick))
+        .Field(MOWER_MEMBER(joystick))
+        .Field(MOWER_MEMBER(soundPlayer))
+        .Field(MOWER_MEMBER(_transform))
+        .Field(MOWER_MEMBER(scoreAddEnemyCount))
+        .Field(MOWER_MEMBER(scoreLevelCount))
+        .Field(MOWER_MEMBER(scoreAddCount))
+        .Field(MOWER_MEMBER(cameraField))
+        .Field(MOWER_MEMBER(scaleNum))
+        .Field(MOWER_MEMBER(hCollider))
+        .Field(MOWER_MEMBER(radCollider))
+        .Field(MOWER_MEMBER(yCollider))
+        .Field(MOWER_MEMBER(_score))
+        .Field(MOWER_MEMBER(_scoreCounter))
+        .Field(MOWER_MEMBER(veclity))
+        .Field(MOWER_MEMBER(_cameraChangeDO))
+        .Field(MOWER_MEMBER(_expOn))
+        .Field(MOWER_MEMBER(_speedOn))
+        .Field(MOWER_MEMBER(_camera))
+        .Field(MOWER_MEMBER(_model))
+        .Field(MOWER_MEMBER(_trTrail))
+        .Field(MOWER_MEMBER(_trail))
+        .Field(MOWER_MEMBER(_grass))
+        .Field(MOWER_MEMBER(_lvlUp))
+        .Field(MOWER_MEMBER(_boom))
+        .Field(MOWER_MEMBER(_onOffColl))
+        .Field(MOWER_MEMBER(RendererDetail))
+        .Field(MOWER_MEMBER(SkinType))
+        .Field(MOWER_MEMBER(TrailType))
+        .Field(MOWER_MEMBER(widthTrail))
+        .Field(MOWER_MEMBER(CutRegion))
+        .Field(MOWER_MEMBER(inputRadius))
+        .Field(MOWER_MEMBER(oldPlace))
+        .Field(MOWER_MEMBER(isUpScore))
+        .Field(MOWER_MEMBER(newPos))
+        .Field(MOWER_MEMBER(newTrail))
+        .Field(MOWER_MEMBER(newScale))
         .Method("AddBonusExp", &PlayerControl::AddBonusExp)
         .Method("AddSpeedBoost", &PlayerControl::AddSpeedBoost)
         .Method("scoreAdd", static_cast<void (PlayerControl::*)(int)>(&PlayerControl::scoreAdd));
@@ -143,6 +143,13 @@ void PlayerControl::Awake() {
 
 void PlayerControl::cashAll() {
     RegisterInstance(this);
+    // A stored skin past this model's table (a damaged store) falls back to the first skin before
+    // the trail and the body take theirs.
+    if (!SkinType.empty() && (Var::actSkin < 0 || Var::actSkin >= static_cast<int>(SkinType.size()))) {
+        Log::Error("PlayerControl: the stored skin " + std::to_string(Var::actSkin.get()) + " is past the " +
+                   std::to_string(SkinType.size()) + " skins of this mower; using skin 0");
+        Var::actSkin = 0;
+    }
 
     GameObject* root = gameObject();
     _transform = root;
@@ -246,7 +253,7 @@ void PlayerControl::modelAnim() {
     if (!model) return;
     Tweens::Kill(model);
     model->transform().localPosition.y = modelBaseY_;
-    Tween::LocalMoveY(model, modelBaseY_ + 0.02f, 0.01f).SetLoops(-1, LoopType::Yoyo);
+    Tween::LocalMoveY(model, modelBaseY_ + 0.02f, 0.01f).SetLoops(-1, LoopMode::Yoyo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,10 +263,13 @@ Coroutine PlayerControl::CheckCut() {
     for (;;) {
         const glm::vec3 at = transform().position();
         if (enabled() && Input::touchCount() > 0 && glm::distance(at, oldPlace) > 1.0f) {
-            // Each region overwrites the flag: the last region of the list decides.
+            // Every region of the list is cut; the pass scores when any of them counted it (at a
+            // border each holds part of the circle, and the smaller part alone counts nothing).
+            bool counted = false;
             for (std::size_t i = 0; i < CutRegion.size(); ++i)
                 if (RegionGenerator* region = CutRegion[i].Get())
-                    isUpScore = region->Cut(at, inputRadius, true);
+                    counted = region->Cut(at, inputRadius, true) || counted;
+            isUpScore = counted;
         }
         if (isUpScore) {
             isUpScore = false;
@@ -437,7 +447,7 @@ void PlayerControl::EngineSound() {
     AudioSource* engine = soundPlayer.Get();
     if (!main || !engine) return;
     const bool muted = SoundsMuted();
-    if (main->gameOverDO) {
+    if (!GameMain::MatchRunning()) {
         if (muted) engine->Stop();
         return;
     }
@@ -472,8 +482,7 @@ void PlayerControl::FixedUpdate() {
 }
 
 void PlayerControl::OnTriggerEnter(Collider* other) {
-    GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO || !other || !other->CompareTag("enemy")) return;
+    if (!GameMain::MatchRunning() || !other || !other->CompareTag("enemy")) return;
     Enemy* bot = objScore::MowerOf<Enemy>(other);
     if (!bot) return;
     Ref<Enemy> ref = bot;
@@ -484,8 +493,8 @@ void PlayerControl::OnTriggerEnter(Collider* other) {
 
 void PlayerControl::ContactEnemy(GameObject* bot, int botLevel, const std::string& botName,
                                  const std::function<void()>& deadEnemy) {
+    if (!GameMain::MatchRunning() || !bot) return;
     GameMain* main = GameMain::Instance.Get();
-    if (!main || main->gameOverDO || !bot) return;
     if (botLevel < scoreLevel) {
         main->PlaySound(2);
         main->AddKill();

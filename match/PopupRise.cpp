@@ -12,12 +12,12 @@ namespace mower {
 MOWER_REGISTER(PopupRise)
 
 void PopupRise::Reflect(TypeBuilder<PopupRise>& t) {
-    t.Field("rise", &PopupRise::rise)
-        .Field("duration", &PopupRise::duration)
-        .Field("pop", &PopupRise::pop)
-        .Field("fade", &PopupRise::fade)
-        .Field("fadeDelay", &PopupRise::fadeDelay)
-        .Field("stagger", &PopupRise::stagger);
+    t.Field(MOWER_MEMBER(rise))
+        .Field(MOWER_MEMBER(duration))
+        .Field(MOWER_MEMBER(pop))
+        .Field(MOWER_MEMBER(fade))
+        .Field(MOWER_MEMBER(fadeDelay))
+        .Field(MOWER_MEMBER(stagger));
 }
 
 void PopupRise::Awake() {

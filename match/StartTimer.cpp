@@ -16,9 +16,7 @@ namespace mower {
 MOWER_REGISTER(StartTimer)
 
 void StartTimer::Reflect(TypeBuilder<StartTimer>& t) {
-    t.Field("txtTime", &StartTimer::txtTime)
-        .Field("trTime", &StartTimer::trTime)
-        .Method("TimerOn", &StartTimer::TimerOn);
+    t.Field(MOWER_MEMBER(txtTime)).Field(MOWER_MEMBER(trTime)).Method("TimerOn", &StartTimer::TimerOn);
 }
 
 void StartTimer::Start() {
@@ -56,9 +54,11 @@ Coroutine StartTimer::timer() {
     if (GameMain::Instance) GameMain::Instance->gameOverDO = false;
 
     co_await WaitForSecondsRealtime{2.0f};
-    std::string level = std::to_string(Var::counterGame + 1);
+    // The stored count may be anything, up to INT_MAX; the level shown stops there too.
+    const int next = SaturatingAdd(Var::counterGame, 1);
+    std::string level = std::to_string(next);
     if (Var::newPlayer == 1) {
-        AnalHelper::SendReportB("level_start", "level", EventParam(Var::counterGame + 1));
+        AnalHelper::SendReportB("level_start", "level", EventParam(next));
         AnalHelper::FlushReportsB();
     }
     AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_START, level);

@@ -9,9 +9,9 @@ namespace mower {
 MOWER_REGISTER(Tutorial)
 
 void Tutorial::Reflect(TypeBuilder<Tutorial>& t) {
-    t.Field("startTimer", &Tutorial::startTimer)
-        .Field("trHand", &Tutorial::trHand)
-        .Field("kurva", &Tutorial::kurva)
+    t.Field(MOWER_MEMBER(startTimer))
+        .Field(MOWER_MEMBER(trHand))
+        .Field(MOWER_MEMBER(kurva))
         .Method("OnClick", &Tutorial::OnClick);
 }
 

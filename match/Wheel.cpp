@@ -8,9 +8,7 @@ namespace mower {
 MOWER_REGISTER(Wheel)
 
 void Wheel::Reflect(TypeBuilder<Wheel>& t) {
-    t.Field("isRotate", &Wheel::isRotate)
-        .Field("trWheel", &Wheel::trWheel)
-        .Field("sideRotate", &Wheel::sideRotate);
+    t.Field(MOWER_MEMBER(isRotate)).Field(MOWER_MEMBER(trWheel)).Field(MOWER_MEMBER(sideRotate));
 }
 
 void Wheel::Awake() {

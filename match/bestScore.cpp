@@ -10,9 +10,9 @@ namespace mower {
 MOWER_REGISTER(bestScore)
 
 void bestScore::Reflect(TypeBuilder<bestScore>& t) {
-    t.Field("scoreText", &bestScore::scoreText)
-        .Field("bestScoreText", &bestScore::bestScoreText)
-        .Field("score", &bestScore::score)
+    t.Field(MOWER_MEMBER(scoreText))
+        .Field(MOWER_MEMBER(bestScoreText))
+        .Field(MOWER_MEMBER(score))
         .Method("showScore", &bestScore::showScore);
 }
 

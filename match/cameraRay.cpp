@@ -12,7 +12,7 @@ namespace mower {
 MOWER_REGISTER(cameraRay)
 
 void cameraRay::Reflect(TypeBuilder<cameraRay>& t) {
-    t.Field("hitObj", &cameraRay::hitObj);
+    t.Field(MOWER_MEMBER(hitObj));
 }
 
 bool cameraRay::ApplyLook(GameObject* obj, const char* materialName) {

@@ -8,7 +8,7 @@ namespace mower {
 MOWER_REGISTER(existTime)
 
 void existTime::Reflect(TypeBuilder<existTime>& t) {
-    t.Field("eTime", &existTime::eTime);
+    t.Field(MOWER_MEMBER(eTime));
 }
 
 void existTime::Start() {

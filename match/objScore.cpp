@@ -20,18 +20,11 @@ const std::vector<std::string>& objScore::TypeObjNames() {
 }
 
 void objScore::Reflect(TypeBuilder<objScore>& t) {
-    t.Field("objLevel", &objScore::objLevel)
-        .Field("type", &objScore::type, TypeObjNames())
-        .Field("_transform", &objScore::_transform);
+    t.Field(MOWER_MEMBER(objLevel)).Field(MOWER_MEMBER(type), TypeObjNames()).Field(MOWER_MEMBER(_transform));
 }
 
 void objScore::Awake() {
     _transform = gameObject();
-}
-
-bool objScore::MatchStopped() {
-    GameMain* main = GameMain::Instance.Get();
-    return !main || main->gameOverDO;
 }
 
 void objScore::PlaySound(int track) {
@@ -43,7 +36,7 @@ void objScore::CountFlattened() {
 }
 
 PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
-    if (MatchStopped() || !other || !other->CompareTag("Player")) return nullptr;
+    if (!GameMain::MatchRunning() || !other || !other->CompareTag("Player")) return nullptr;
     if (core && !core->enabled()) return nullptr;  // flattened already
     PlayerControl* player = MowerOf<PlayerControl>(other);
     if (!player || player->scoreLevel < objLevel) return nullptr;
@@ -56,7 +49,7 @@ PlayerControl* objScore::FlattenedBy(Collider* other, BoxCollider* core) {
 }
 
 void objScore::OnTriggerEnter(Collider* other) {
-    if (MatchStopped() || type == TypeObj::Null || !other) return;
+    if (!GameMain::MatchRunning() || type == TypeObj::Null || !other) return;
     if (other->CompareTag("Player")) {
         if (type == TypeObj::Build) return;  // buildings give way to bots only
         ScoreWithPlayer(MowerOf<PlayerControl>(other));

@@ -65,7 +65,6 @@ public:
     static T* MowerOf(Collider* other);
 
 protected:
-    static bool MatchStopped();
     static void PlaySound(int track);
     // Quest 11: a house or car flattened by the player.
     static void CountFlattened();

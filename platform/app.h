@@ -53,7 +53,8 @@ public:
     static std::string platform() { return Device().PlatformName(); }
     // The package identifier, a build setting.
     static std::string identifier();
-    // Opens only http:// and https:// addresses; anything else is refused with a log line.
+    // Opens only http:// and https:// addresses (the scheme in any case) with no space or control
+    // character; anything else is refused with one log line. True when the address was handed on.
     static bool OpenURL(const std::string& url);
     static void Quit() { Device().Quit(); }
     // The folder the store and journals live in.

@@ -1,6 +1,6 @@
 // The audio device: clips and sources. Game code uses the AudioSource component; this is the
 // contract a backend implements. Pitch is a playback-rate factor (1 = as recorded), clamped to
-// [0, 255] as OpenAL requires. Volume is linear gain in [0, 1].
+// [0, 255], the range audio libraries accept. Volume is linear gain in [0, 1].
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,6 @@ public:
 // voices by the real time passed to Update() so that `IsPlaying` turns false at a clip's end;
 // it is what tests and the headless runner use.
 std::unique_ptr<IAudioDevice> MakeNullAudio();
-// OpenAL Soft. With no usable device it logs one line and returns the null device.
-std::unique_ptr<IAudioDevice> MakeOpenALAudio();
 
 // The process-wide audio device.
 class Audio {

@@ -54,14 +54,14 @@ public:
     virtual std::size_t Pending() const = 0;
 };
 
-// Decodes a PNG or JPEG from memory with the game's limits (size checked before decoding).
+// Decodes a PNG from memory with the game's limits (size checked before decoding); anything else,
+// JPEG included, is refused unread.
 // Returns false with `error` set ("not an image: ...", "image too large: ...") when the bytes are
 // not a picture we accept; `out` is left alone then.
 bool DecodeImage(const std::string& bytes, int maxSide, HttpImage& out, std::string& error);
 
-// Backends: libcurl multi on desktop; an offline twin for headless runs that fails every request
-// with "offline" on the next Poll().
-std::unique_ptr<IHttp> MakeCurlHttp(const HttpLimits& limits = {});
+// The offline twin for headless runs: fails every request with "offline" on the next Poll().
+// Real network backends declare their own factories beside their code.
 std::unique_ptr<IHttp> MakeOfflineHttp();
 
 // The process-wide HTTP client used by game code: the offline client until one is installed.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/check.h"
+
 namespace mower {
 
 // What an engine-owned thing (game object or component) has in common: a slot in the world.
@@ -50,8 +52,18 @@ public:
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
     T* Get() const { return generation_ ? static_cast<T*>(ResolveHandle(index_, generation_)) : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Dereferencing an empty or stale handle is a bug of the caller: it stops with a log line
+    // that says so, where it would otherwise crash on a null pointer. Test with Get() or bool.
+    T* operator->() const {
+        T* target = Get();
+        MOWER_CHECK(target, "a Ref to a destroyed or never set object was dereferenced");
+        return target;
+    }
+    T& operator*() const {
+        T* target = Get();
+        MOWER_CHECK(target, "a Ref to a destroyed or never set object was dereferenced");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }

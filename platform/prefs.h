@@ -4,6 +4,8 @@
 // yields the default, as if the key were absent. Keys are case-sensitive UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,14 +30,16 @@ public:
     virtual void DeleteAll() = 0;
     // Pushes anything still buffered to durable storage; a no-op for write-through stores.
     virtual void Save() = 0;
+    // Called by the engine once a frame: a store whose file fell behind (a failed write) retries
+    // here on its own timer of real time. Costs nothing while the file is up to date.
+    virtual void Tick() {}
+    // How many changes the durable copy is behind on (0 for stores without one).
+    virtual std::size_t Unsaved() const { return 0; }
 };
 
 // Backends. The in-memory store is what tests and the headless runner use without --data.
 std::unique_ptr<IPrefsStore> MakeMemoryPrefs();
-// Opens (or creates) the SQLite store at `path`. A file that is not a readable store is renamed to
-// "<path>.damaged-<n>" with an error log line and a fresh store is created in its place.
-// Returns the in-memory store, with an error log line, when the folder cannot be written at all.
-std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path);
+// Stores on disk declare their own factories beside their code.
 
 // The process-wide store the game reads and writes through `Prefs`. Until a store is installed
 // (or after installing null) it is an in-memory store that lasts as long as the process.
@@ -57,6 +61,15 @@ public:
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
     static void Save() { Store().Save(); }
+
+    // The player is told once per run that progress cannot be saved: the first report logs a
+    // line and calls the handler (the game shows its notice there); later reports only count.
+    // Stores call ReportCannotSave when a change could not reach the disk.
+    static void ReportCannotSave();
+    static bool CannotSave();
+    static void SetCannotSaveHandler(std::function<void()> handler);
+    // Forgets an earlier report (tests; a new profile).
+    static void ResetCannotSave();
 };
 
 }  // namespace mower

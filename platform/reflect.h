@@ -5,7 +5,7 @@
 //       MOWER_COMPONENT(GameMain, Component)
 //   public:
 //       float timeGame = 150;
-//       static void Reflect(TypeBuilder<GameMain>& t) { t.Field("timeGame", &GameMain::timeGame); }
+//       static void Reflect(TypeBuilder<GameMain>& t) { t.Field(MOWER_MEMBER(timeGame)); }
 //   };
 //   // in GameMain.cpp:
 //   MOWER_REGISTER(GameMain)
@@ -318,13 +318,24 @@ TypeInfo MakeTypeInfo(const char* name) {
 }  // namespace mower
 
 // Inside the class body: the type's identity.
-#define MOWER_COMPONENT(Name, Base)                                     \
-public:                                                                 \
-    using BaseType = Base;                                              \
-    static const ::mower::TypeInfo& StaticType();                       \
-    const ::mower::TypeInfo& typeInfo() const override { return StaticType(); } \
-                                                                        \
+#define MOWER_COMPONENT(Name, Base)                      \
+public:                                                  \
+    using BaseType = Base;                               \
+    using ReflectedType = Name;                          \
+    static const ::mower::TypeInfo& StaticType();        \
+    const ::mower::TypeInfo& typeInfo() const override { \
+        return StaticType();                             \
+    }                                                    \
+                                                         \
 private:
+
+// In a Reflect body: a member under its own name, written once.
+//   t.Field(MOWER_MEMBER(timeGame)).Static(MOWER_MEMBER(counterGame));
+// is t.Field("timeGame", &GameMain::timeGame).Static("counterGame", &GameMain::counterGame). A
+// field whose runner name differs from its member keeps the long form.
+#define MOWER_MEMBER(member) #member, &ReflectedType::member
+// The same for a stored value (progression/StoredValue.h): its in-memory value under its own name.
+#define MOWER_STORED(member) #member, &ReflectedType::member.value
 
 // In the class's .cpp: defines the type record and registers it by name.
 #define MOWER_REGISTER(Name)                                                             \

@@ -51,6 +51,10 @@ public:
     Mesh& operator=(const Mesh& other);
 
     std::string name;
+    // Drawn merged with every other such mesh of the same look into one draw, copied into world
+    // space by the renderer (kept until the mesh or its transform changes). For the many unique,
+    // unmoving meshes of a field (its grass regions), which could not share an instanced draw.
+    bool drawMerged = false;
 
     const std::vector<glm::vec3>& vertices() const { return vertices_; }
     const std::vector<glm::vec3>& normals() const { return normals_; }
@@ -67,6 +71,13 @@ public:
     void SetUV(std::vector<glm::vec2> uv);
     void SetColors(std::vector<Color> colors);
     void SetTriangles(std::vector<std::uint32_t> triangles);
+    // Takes four lists at once without copying them: the mesh swaps them with its own, so the
+    // caller gets the previous lists back as storage for its next build (a generator rebuilding
+    // every frame allocates nothing). Nothing is checked: the caller vouches that the normals and
+    // texture coordinates are one per vertex and every index is below the vertex count. Colours
+    // are dropped; the box is recalculated.
+    void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals, std::vector<glm::vec2>& uv,
+                   std::vector<std::uint32_t>& triangles);
     void Clear();
     // Smooth normals from the triangles (area-weighted); flat look needs unshared vertices.
     void RecalculateNormals();
@@ -136,6 +147,7 @@ private:
     friend class RenderWorld;
     bool isVisible_ = false;
     int registryIndex_ = -1;
+    std::size_t visibilitySlot_ = 0;  // where the visibility pass last found its object's entry
 };
 
 // Which mesh an object draws: a built-in primitive ("cube", "cylinder", "sphere", "plane",
@@ -147,8 +159,9 @@ public:
     std::string mesh;  // the name in data; a mesh set from code leaves its own name here
     static void Reflect(TypeBuilder<MeshFilter>& t);
 
-    // The mesh drawn, shared with every filter of the same name (nullptr when none).
-    std::shared_ptr<Mesh> sharedMesh() const;
+    // The mesh drawn, shared with every filter of the same name (nullptr when none). The
+    // reference lasts until the name changes or SetMesh is called.
+    const std::shared_ptr<Mesh>& sharedMesh() const;
     // This filter's own copy, made on first use, for code that edits the mesh of one object.
     Mesh* ownMesh();
     void SetMesh(std::shared_ptr<Mesh> mesh);
@@ -170,7 +183,19 @@ public:
     // The first material (an empty one is added when there is none).
     Material& material();
     void SetMaterial(const Material& m);
-    Bounds bounds() const override;  // the filter's mesh bounds through the object's transform
+    // The filter's mesh bounds through the object's transform; kept until the transform, the
+    // mesh or its version changes, so a renderer that did not move costs no box per frame.
+    Bounds bounds() const override;
+
+private:
+    mutable Ref<MeshFilter> filter_;  // the filter beside it, looked up again while there is none
+    struct BoxCache {
+        std::uint64_t transformStamp = 0;  // 0: nothing cached
+        std::uint64_t meshId = 0;
+        std::uint64_t meshVersion = 0;
+        Bounds box;
+    };
+    mutable BoxCache cache_;
 };
 
 // A ribbon behind a moving object: points sampled from the object's world position each frame

@@ -45,6 +45,12 @@ public:
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
     Transform* parent() const;
+    // Changes whenever the world matrix does (the local values here or anywhere up the chain), and
+    // only then; never 0. Lets a cache of something derived from the world matrix stay valid.
+    std::uint64_t worldStamp() const {
+        CachedWorld();
+        return cache_.stamp;
+    }
 
 private:
     // The world matrix is cached: it is rebuilt only when the local values or the parent's

@@ -69,7 +69,6 @@ enum class LoopMode {
     Restart,  // each loop starts again from the start values
     Yoyo,     // every second loop plays backwards (two loops: there and back)
 };
-using LoopType = LoopMode;  // the first name of LoopMode, until game code has moved over
 
 // What a transform tween moves: an object, its transform, or the object of a component.
 struct TweenTarget {

@@ -109,6 +109,10 @@ public:
     bool upperCase = false;
     bool bold = false;
     float lineSpacing = 1.0f;
+    // The language of the text ("ja", "zh-Hans", "cn", "ar", ...) when it is not the device's:
+    // picks the face for Han characters and the local shaping and line-breaking rules. A text
+    // the dictionary handed out reversed is drawn in its logical order whatever this says.
+    std::string language;
     // A dark rim round every glyph so coloured text reads on any panel: drawn in outlineColor
     // (off while its alpha is 0), outlineWidth canvas units out, under the glyphs themselves.
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};

@@ -128,7 +128,7 @@ void QuestManager::addToQuest(int QuestNumber, int add) {
                    std::to_string(QuestNumber) + " ignored");
         return;
     }
-    progress = add > INT_MAX - progress ? INT_MAX : progress + add;
+    progress = SaturatingAdd(progress, add);  // a stored progress may be negative or near INT_MAX
     Prefs::SetInt(ProgressKey(QuestNumber), progress);
     // A quest reached in the shop is seen there at once; anywhere else the skins button says so.
     if (progress >= target && !ShopIsLive()) Var::hasNewCar = 1;

@@ -99,7 +99,7 @@ void RankManager::addToRank(int score) {
     // The base is what is stored, not the bar's copy: before any menu visit that copy is still
     // its start value, and at the top rank it shows the bar full rather than the points.
     int base = StoredScore();
-    TargetRank[0] = score > INT_MAX - base ? INT_MAX : base + score;
+    TargetRank[0] = SaturatingAdd(base, score);  // the stored base may be anything
     Prefs::SetInt(kScoreKey, TargetRank[0]);
 }
 

@@ -2,21 +2,37 @@
 // in memory, assigning stores it in memory and at once writes its key (one committed write per
 // assignment; nothing is saved in batches or at exit).
 //
-//   Var::counterGame = Var::counterGame + 1;   // or ++Var::counterGame, Var::counterGame += 1
+//   ++Var::counterGame;                        // or Var::counterGame += 1 (both saturate)
 //   int games = Var::counterGame;              // reads never touch the store
 //   std::string name = Var::playerName;
 //
 // `Load` fills the value from the store without writing it back. The raw `value` member is there
 // for the reflection list and must not be assigned by game code (it would skip the store).
+// Counting saturates: a stored value can be anything a damaged or edited store holds, so
+// ++, --, += and -= stop at INT_MAX and INT_MIN instead of overflowing, and SaturatingAdd does
+// the same for arithmetic on a value read out (`SaturatingAdd(Var::counterGame, 1)`).
 // Limits: no thread safety (the game runs on the main thread); not copyable.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <string_view>
 
 #include "platform/prefs.h"
 
 namespace mower {
+
+constexpr int SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT_MAX : INT_MIN;
+}
+
+constexpr int SaturatingSub(int a, int b) {
+    int diff = 0;
+    if (!__builtin_sub_overflow(a, b, &diff)) return diff;
+    return b > 0 ? INT_MIN : INT_MAX;
+}
 
 class StoredInt {
 public:
@@ -36,8 +52,8 @@ public:
         if (afterSet_) afterSet_(v);
         return *this;
     }
-    StoredInt& operator+=(int d) { return *this = value + d; }
-    StoredInt& operator-=(int d) { return *this = value - d; }
+    StoredInt& operator+=(int d) { return *this = SaturatingAdd(value, d); }
+    StoredInt& operator-=(int d) { return *this = SaturatingSub(value, d); }
     StoredInt& operator++() { return *this += 1; }
     StoredInt& operator--() { return *this -= 1; }
 

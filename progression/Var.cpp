@@ -10,19 +10,19 @@ namespace mower {
 MOWER_REGISTER(Var)
 
 void Var::Reflect(TypeBuilder<Var>& t) {
-    t.Static("counterGame", &counterGame.value)
-        .Static("counterSession", &counterSession.value)
-        .Static("activeRank", &activeRank.value)
-        .Static("actSkin", &actSkin.value)
-        .Static("actModel", &actModel.value)
-        .Static("playerName", &playerName.value)
-        .Static("hasNewCar", &hasNewCar.value)
-        .Static("tutorial", &tutorial.value)
-        .Static("KillerName", &KillerName)
-        .Static("goPlayer", &goPlayer)
-        .Static("PlusLVL", &PlusLVL)
-        .Static("coeffABtest", &coeffABtest)
-        .Static("newPlayer", &newPlayer);
+    t.Static(MOWER_STORED(counterGame))
+        .Static(MOWER_STORED(counterSession))
+        .Static(MOWER_STORED(activeRank))
+        .Static(MOWER_STORED(actSkin))
+        .Static(MOWER_STORED(actModel))
+        .Static(MOWER_STORED(playerName))
+        .Static(MOWER_STORED(hasNewCar))
+        .Static(MOWER_STORED(tutorial))
+        .Static(MOWER_MEMBER(KillerName))
+        .Static(MOWER_MEMBER(goPlayer))
+        .Static(MOWER_MEMBER(PlusLVL))
+        .Static(MOWER_MEMBER(coeffABtest))
+        .Static(MOWER_MEMBER(newPlayer));
 }
 
 std::string Var::PlayerTemplateName(int model) {
@@ -60,7 +60,16 @@ void Var::Load() {
     newPlayer = Prefs::GetInt("newPlayer", 0);
 
     coeffABtest = 1.0f;
-    ReloadPlayerTemplate(actModel);
+    // A stored model with no mower template (a damaged store, a model of a later version) would
+    // leave the match without the player's mower: the first model and its first skin stand in.
+    if (actModel != 0 && !Resources::Exists(PlayerTemplateName(actModel) + ".json")) {
+        Log::Error("Var: the stored mower model " + std::to_string(actModel.get()) +
+                   " does not exist; using model 0, skin 0");
+        actSkin = 0;
+        actModel = 0;  // reloads the template
+    } else {
+        ReloadPlayerTemplate(actModel);
+    }
     MainPrefabs = PrefabManager::Load(PrefabManagerName());
 }
 

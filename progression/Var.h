@@ -19,6 +19,7 @@
 #include "platform/reflect.h"
 #include "progression/PrefabManager.h"
 #include "progression/StoredValue.h"
+#include "services/AnalHelper.h"
 
 namespace mower {
 
@@ -45,8 +46,9 @@ public:
     static inline TemplateRef goPlayer;                              // the player-mower template of actModel
     static inline bool PlusLVL = false;                              // the next match starts one level up
     static inline float coeffABtest = 0.0f;                          // bot difficulty: 1 easy, 4 hard
-    // 1 for a player whose first run was with this version; written only by the load.
-    static inline int newPlayer = 0;
+    // 1 for a player whose first run was with this version; written only by the load. The value
+    // lives with the analytics that split players by it (the profile sits above the services).
+    static inline int& newPlayer = AnalHelper::newPlayerCohort;
 
     static void Reflect(TypeBuilder<Var>& t);
 

@@ -12,8 +12,6 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
-#include "progression/ProjectConfig.h"
-#include "progression/Var.h"
 #include "services/AnalHelper.h"
 #include "services/BuildSettings.h"
 #include "services/ZentrixAdsIcon.h"
@@ -35,6 +33,11 @@ struct Handler {
 std::array<Handler, kReasons>& Handlers() {
     static std::array<Handler, kReasons> handlers;
     return handlers;
+}
+
+ADS::Links& TheLinks() {
+    static ADS::Links links;
+    return links;
 }
 
 Handler* HandlerFor(ADS::ModeAds reason) {
@@ -93,12 +96,15 @@ void ADS::Awake() {
     }
     DontDestroyOnLoad(gameObject());
 
-    // Only the Android record is read, as on the phones the ids were made for.
-    std::shared_ptr<const AndroidProjectConfig> android = AndroidProjectConfig::Load();
-    NetworkBGameId = android->General.NetworkBGameId;
-    NetworkBPlacementIdRewarded = android->General.RewardedTag;
-    NetworkARewardedId = android->General.Rewarded;
-    ZentrixId = android->Android.ZentrixId;
+    if (TheLinks().readConfig) {
+        ConfigIds ids = TheLinks().readConfig();
+        NetworkBGameId = ids.networkBGameId;
+        NetworkBPlacementIdRewarded = ids.rewardedTag;
+        NetworkARewardedId = ids.networkARewarded;
+        ZentrixId = ids.zentrixId;
+    } else {
+        Log::Error("ADS: no build configuration linked; the ad ids stay empty");
+    }
     // Network A's application id is not taken from the configuration.
     NetworkAAppId.clear();
     if (testOn) {
@@ -114,7 +120,10 @@ void ADS::Start() {
     InitNetworkARewarded();
     // The promotion icon's offer loads once per run; its routines live on this long-lived object.
     ZentrixAdsIcon::LoadAd(ZentrixId, this);
-    Var::counterSession = Var::counterSession + 1;
+    if (TheLinks().countAppStart)
+        TheLinks().countAppStart();
+    else
+        Log::Error("ADS: no profile linked; the app start is not counted");
 }
 
 void ADS::OnDestroy() {
@@ -348,6 +357,10 @@ void ADS::RemoveRewardHandlers(const Component* owner) {
 
 bool ADS::HasRewardHandler(ModeAds reason) {
     return HandlerFor(reason) != nullptr;
+}
+
+void ADS::Link(Links links) {
+    TheLinks() = std::move(links);
 }
 
 // With the other long-lived objects, before the first scene: every scene change after the

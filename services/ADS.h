@@ -8,7 +8,8 @@
 //    not-rewarded outcome when the video was skipped or closed early;
 //  - makes every scene change after the splash (Show), handing the name to
 //    DontDestroy.LoadScene, which puts up the loading screen;
-//  - counts the app start (Var::counterSession) at its first frame.
+//  - starts the cross-promotion offer and counts the app start (Var::counterSession) at its
+//    first frame.
 //
 // Reward handlers: the screens that ask for videos live in other folders and in scenes that
 // come and go, so they register a handler per reason (SetRewardHandler) at Awake or Start and
@@ -95,6 +96,21 @@ public:
     static void RemoveRewardHandlers(const Component* owner);
     // A live handler is registered for `reason`.
     static bool HasRewardHandler(ModeAds reason);
+
+    // What the controller takes from the build configuration and the profile, which sit above
+    // the services: the profile's side hands them in at start-up (progression/AdsLink.cpp), so
+    // this folder never includes progression/.
+    struct ConfigIds {
+        std::string networkBGameId;    // General's network-B game id
+        std::string rewardedTag;       // General.RewardedTag, network B's rewarded placement
+        std::string networkARewarded;  // General.Rewarded, network A's rewarded-video unit
+        std::string zentrixId;         // the Android record's cross-promotion id
+    };
+    struct Links {
+        std::function<ConfigIds()> readConfig;  // at creation
+        std::function<void()> countAppStart;    // at the first frame (counterSession + 1)
+    };
+    static void Link(Links links);
 
     void Awake() override;
     void Start() override;

@@ -2,7 +2,6 @@
 #include "services/AnalHelper.h"
 
 #include "platform/app.h"
-#include "progression/Var.h"
 #include "sdk/AnalyticsA.h"
 #include "sdk/AnalyticsB.h"
 #include "services/BuildSettings.h"
@@ -69,13 +68,13 @@ void AnalHelper::SendSpecialEvent(std::string_view name, int count) {
 
 void AnalHelper::SendReportB(std::string_view event, const std::string& param, EventParam value) {
     AnalyticsB* b = AnalyticsB::Instance();
-    if (!b || Var::newPlayer != 1) return;
+    if (!b || newPlayerCohort != 1) return;
     b->LogEvent(event, {{param, std::move(value)}});
 }
 
 void AnalHelper::FlushReportsB() {
     AnalyticsB* b = AnalyticsB::Instance();
-    if (!b || Var::newPlayer != 1) return;
+    if (!b || newPlayerCohort != 1) return;
     b->Flush();
 }
 

@@ -1,7 +1,7 @@
 // The game's reports to the analytics services. Analytics A gets bare event names built from an
 // event kind and up to three text parts; analytics B gets one-entry parameter maps, and only for
-// players of the new cohort (Var::newPlayer == 1). Both go to our stand-ins (sdk/), which keep
-// a local journal and send nothing.
+// players of the new cohort (newPlayerCohort == 1, the profile's Var::newPlayer). Both go to our stand-ins
+// (sdk/), which keep a local journal and send nothing.
 //
 // Name building: the kind's name, then the parts joined by "_": all three when `forth` is set
 // (even if the others are empty: EV_WIN___x), the first two when `third` is set, the first when
@@ -34,6 +34,9 @@ public:
         BTN_CNT = 12,
     };
 
+    // 1 for a player of the new cohort; the profile loads it (Var::newPlayer is this value).
+    static inline int newPlayerCohort = 0;
+
     static const char* Name(TypeEvent type);
     static std::string EventName(TypeEvent type, std::string_view second = "", std::string_view third = "",
                                  std::string_view forth = "");
@@ -45,7 +48,7 @@ public:
     static void SendSpecialEvent(std::string_view name, int count);
 
     // One analytics-B report with a single parameter, for new players only; skipped when the
-    // service has no instance or Var::newPlayer is not 1.
+    // service has no instance or newPlayerCohort is not 1.
     static void SendReportB(std::string_view event, const std::string& param, EventParam value);
     // Asks analytics B to deliver its buffered reports now (new players only, as above).
     static void FlushReportsB();

@@ -11,7 +11,9 @@ namespace mower {
 
 MOWER_REGISTER(NotificationManager)
 
-void NotificationManager::Reflect(TypeBuilder<NotificationManager>& t) { t.Field("notifId", &NotificationManager::notifId); }
+void NotificationManager::Reflect(TypeBuilder<NotificationManager>& t) {
+    t.Field(MOWER_MEMBER(notifId));
+}
 
 void NotificationManager::Awake() {
     // A manager in a later scene must not register the channel or the handler a second time.

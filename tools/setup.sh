@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the game needs on Debian 12 (as root or with sudo).
 # Only missing packages are installed, so a second run is quick.
+#
+#   bash tools/setup.sh          what the game, its tests and benchmarks need
+#   bash tools/setup.sh --fuzz   that and clang 14 with its libFuzzer and sanitizer runtimes
+#                                (the `fuzz` preset, tools/fuzz.sh)
 set -euo pipefail
+
+fuzz=0
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) fuzz=1 ;;
+    *) echo "setup: unknown option $arg (use --fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   # toolchain
@@ -9,15 +21,20 @@ packages=(
   # engine and backends
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libopenal-dev libstb-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
+  # text: shaping, bidirectional order, line breaks, finding the installed fonts
+  libharfbuzz-dev libfribidi-dev libunibreak-dev libfontconfig-dev
   # reminders through the desktop's notification service
   libnotify-dev
-  # asset tools (music and sounds are synthesized and written as OGG Vorbis)
+  # OGG Vorbis: the game decodes its sounds with libvorbisfile; the asset tools encode them
   libvorbis-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
   # fonts: Latin, Cyrillic, Greek, Arabic, Hebrew, Thai, Devanagari, CJK; icons
   fonts-noto-core fonts-noto-cjk fonts-font-awesome
 )
+if ((fuzz)); then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -71,7 +71,7 @@ GrassMeshData MeshBuilderBaseline::GenerateMesh(std::span<const float> map, int 
 
     vertexCount_ = int(vertices_.size());
     mesh.vertices = std::move(vertices_);
-    mesh.triangles = std::move(triangles_);
+    mesh.triangles.assign(triangles_.begin(), triangles_.end());
     mesh.uvs.reserve(mesh.vertices.size());
     for (const glm::vec3& v : mesh.vertices) mesh.uvs.emplace_back(v.x, v.y);
     RecalculateNormals(mesh.vertices, mesh.triangles, mesh.normals);

@@ -2,6 +2,8 @@
 #include "platform/app.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "platform/log.h"
@@ -35,11 +37,46 @@ IDevice& Application::Device() { return *State().device; }
 
 std::string Application::identifier() { return MOWER_PACKAGE_ID; }
 
+namespace {
+// The address as a log line may show it: control characters become "\xNN", so a newline in an
+// address from a server cannot forge a second line.
+std::string Printable(const std::string& url) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    for (char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 bool Application::OpenURL(const std::string& url) {
-    auto starts = [&](std::string_view p) { return url.size() > p.size() && url.compare(0, p.size(), p) == 0; };
-    if (!starts("http://") && !starts("https://")) {
-        Log::Error("OpenURL refused (only http and https are opened): " + url);
+    // The scheme is case-insensitive ("HTTPS://" is https); anything after it must be a host and
+    // more, with no space or control character, which the system's opener could split on or pass
+    // to a shell.
+    auto schemeIs = [&](std::string_view scheme) {
+        if (url.size() <= scheme.size() + 3 || url.compare(scheme.size(), 3, "://") != 0) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!schemeIs("http") && !schemeIs("https")) {
+        Log::Error("OpenURL refused (only http and https are opened): " + Printable(url));
         return false;
+    }
+    for (char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7f) {
+            Log::Error("OpenURL refused (a space or control character in the address): " + Printable(url));
+            return false;
+        }
     }
     Device().OpenURL(url);
     return true;

@@ -1,14 +1,13 @@
-// Sound file decoding: a WAV chunk walker of our own and stb_vorbis for OGG, behind one reader.
+// Sound file decoding: a WAV chunk walker of our own and libvorbisfile for OGG, behind one reader.
 //
-// This is the only translation unit that includes stb_vorbis.h (Debian ships the whole decoder
-// in that header), so the decoder is compiled exactly once. stb_vorbis is not hardened against
-// hostile input (this version frees stray pointers after some damaged headers): it reads the
-// sound files we ship, never downloaded ones. The WAV parser checks every size against the file
-// before it trusts it, and survives byte-flipped files under the address sanitizer.
+// libvorbisfile is the reference decoder and checks its input; we still cap what it may cost
+// before and while decoding (file size, claimed length, decoded length, gaps in the pages), and a
+// chained file that changes layout between links ends where the layout changes. The WAV parser
+// checks every size against the file before it trusts it. Both run under the fuzzer
+// (fuzz/audio_fuzz.cpp) on the very code below.
 #include "engine/core/audio_decoder.h"
 
-#define STB_VORBIS_NO_PUSHDATA_API
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +29,7 @@ namespace {
 
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 192000;
-constexpr int kMaxVorbisChannels = 6;  // what stb_vorbis can mix down to stereo
+constexpr int kMaxVorbisChannels = 6;  // the layouts with a defined front left and right
 constexpr std::size_t kDecodeChunkFrames = 4096;
 
 struct FileCloser {
@@ -187,59 +186,151 @@ std::unique_ptr<WavReader> WavReader::Open(FilePtr file, AudioFormatInfo* info, 
     }
 }
 
-// OGG Vorbis through stb_vorbis, reading from the open file.
+// OGG Vorbis through libvorbisfile, reading from the open file through our own callbacks (so the
+// same code reads a file on disk or bytes in memory).
 class VorbisReader final : public AudioDecoder::Reader {
 public:
     static std::unique_ptr<VorbisReader> Open(FilePtr file, AudioFormatInfo* info, std::string* error);
-    ~VorbisReader() override { stb_vorbis_close(vorbis_); }
-
-    std::size_t Read(std::int16_t* out, std::size_t maxFrames) override {
-        const int values = int(std::min<std::size_t>(maxFrames, 1u << 20)) * channels_;
-        const int got = stb_vorbis_get_samples_short_interleaved(vorbis_, channels_, out, values);
-        return got > 0 ? std::size_t(got) : 0;
+    ~VorbisReader() override {
+        if (open_) ov_clear(&vf_);
     }
 
-    bool Rewind() override { return stb_vorbis_seek_start(vorbis_) != 0; }
+    std::size_t Read(std::int16_t* out, std::size_t maxFrames) override {
+        std::size_t frames = 0;
+        while (frames < maxFrames && !ended_) {
+            if (decoded_ >= frameCap_) {
+                ended_ = true;
+                break;
+            }
+            // Never past the promised length, even inside one packet.
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(
+                std::min(maxFrames - frames, kDecodeChunkFrames), frameCap_ - decoded_));
+            int link = -1;
+            const long bytes = ov_read(&vf_, reinterpret_cast<char*>(scratch_.data()),
+                                       int(want * std::size_t(sourceChannels_) * 2), 0, 2, 1, &link);
+            if (bytes <= 0) {
+                // OV_HOLE is a gap in the pages (a damaged file): skip it and keep playing. The
+                // count of holes is bounded, or a file of nothing but holes would never end.
+                if (bytes == OV_HOLE && ++holes_ < kMaxHoles) continue;
+                ended_ = true;
+                break;
+            }
+            // A chained file may switch layout between links; we play only the first layout.
+            const vorbis_info* v = ov_info(&vf_, link);
+            if (v == nullptr || v->channels != sourceChannels_ || v->rate != rate_) {
+                ended_ = true;
+                break;
+            }
+            const std::size_t got = std::min(std::size_t(bytes) / (2 * std::size_t(sourceChannels_)), want);
+            MixDown(scratch_.data(), got, out + frames * std::size_t(channels_));
+            frames += got;
+            decoded_ += got;
+        }
+        return frames;
+    }
+
+    bool Rewind() override {
+        ended_ = false;
+        holes_ = 0;
+        decoded_ = 0;
+        return ov_raw_seek(&vf_, 0) == 0;
+    }
 
 private:
-    stb_vorbis* vorbis_ = nullptr;
+    // Mono stays mono; two or more channels become stereo from the front left and right, which
+    // Vorbis puts at index 0 and 1 (2 and 3 channels) or 0 and 2 (3, 5 and 6 channels).
+    void MixDown(const std::int16_t* in, std::size_t frames, std::int16_t* out) const {
+        if (channels_ == sourceChannels_) {
+            std::memcpy(out, in, frames * std::size_t(channels_) * 2);
+            return;
+        }
+        const int right = (sourceChannels_ == 3 || sourceChannels_ >= 5) ? 2 : 1;
+        for (std::size_t i = 0; i < frames; ++i) {
+            out[2 * i] = in[i * std::size_t(sourceChannels_)];
+            out[2 * i + 1] = in[i * std::size_t(sourceChannels_) + std::size_t(right)];
+        }
+    }
+
+    static std::size_t ReadCb(void* ptr, std::size_t size, std::size_t n, void* source) {
+        return std::fread(ptr, size, n, static_cast<std::FILE*>(source));
+    }
+    static int SeekCb(void* source, ogg_int64_t offset, int whence) {
+        if (offset < 0 && whence == SEEK_SET) return -1;
+        if (offset > ogg_int64_t(AudioDecoder::kMaxSoundFileBytes) ||
+            offset < -ogg_int64_t(AudioDecoder::kMaxSoundFileBytes))
+            return -1;
+        return std::fseek(static_cast<std::FILE*>(source), long(offset), whence);
+    }
+    static long TellCb(void* source) { return std::ftell(static_cast<std::FILE*>(source)); }
+
+    static constexpr int kMaxHoles = 64;
+
+    FilePtr file_;
+    OggVorbis_File vf_{};
+    bool open_ = false;
+    int sourceChannels_ = 0;
     int channels_ = 0;
+    long rate_ = 0;
+    bool ended_ = false;
+    int holes_ = 0;
+    std::uint64_t decoded_ = 0;
+    std::uint64_t frameCap_ = 0;
+    std::vector<std::int16_t> scratch_;
 };
 
 std::unique_ptr<VorbisReader> VorbisReader::Open(FilePtr file, AudioFormatInfo* info, std::string* error) {
     std::rewind(file.get());
-    int code = 0;
-    // stb_vorbis takes the file and closes it, also when the open fails.
-    stb_vorbis* vorbis = stb_vorbis_open_file(file.release(), 1, &code, nullptr);
-    if (vorbis == nullptr) {
-        *error = "not a decodable Ogg Vorbis stream (stb_vorbis error " + std::to_string(code) + ")";
-        return nullptr;
-    }
     auto reader = std::unique_ptr<VorbisReader>(new VorbisReader());
-    reader->vorbis_ = vorbis;
-    const stb_vorbis_info v = stb_vorbis_get_info(vorbis);
-    if (v.channels < 1 || v.channels > kMaxVorbisChannels) {
+    reader->file_ = std::move(file);
+    // No close callback: the reader owns the file, also when the open fails.
+    const ov_callbacks callbacks = {&VorbisReader::ReadCb, &VorbisReader::SeekCb, nullptr,
+                                    &VorbisReader::TellCb};
+    const int rc = ov_open_callbacks(reader->file_.get(), &reader->vf_, nullptr, 0, callbacks);
+    if (rc != 0) {
+        *error = "not a decodable Ogg Vorbis stream (vorbisfile error " + std::to_string(rc) + ")";
+        return nullptr;
+    }
+    reader->open_ = true;
+    const vorbis_info* v = ov_info(&reader->vf_, -1);
+    if (v == nullptr) {
+        *error = "no stream information";
+        return nullptr;
+    }
+    if (v->channels < 1 || v->channels > kMaxVorbisChannels) {
         *error =
-            std::to_string(v.channels) + " channels (at most " + std::to_string(kMaxVorbisChannels) + ")";
+            std::to_string(v->channels) + " channels (at most " + std::to_string(kMaxVorbisChannels) + ")";
         return nullptr;
     }
-    if (!RateInRange(v.sample_rate)) {
-        *error = "sample rate " + std::to_string(v.sample_rate) + " Hz is out of range";
+    if (!RateInRange(v->rate)) {
+        *error = "sample rate " + std::to_string(v->rate) + " Hz is out of range";
         return nullptr;
     }
-    reader->channels_ = std::min(v.channels, 2);
-    std::uint64_t frames = stb_vorbis_stream_length_in_samples(vorbis);
+    reader->sourceChannels_ = v->channels;
+    reader->channels_ = std::min(v->channels, 2);
+    reader->rate_ = v->rate;
+    reader->scratch_.resize(kDecodeChunkFrames * std::size_t(v->channels));
+    const auto cap = std::uint64_t(double(AudioDecoder::kMaxStreamSeconds) * double(v->rate));
+    const ogg_int64_t total = ov_pcm_total(&reader->vf_, -1);
+    if (total > 0 && std::uint64_t(total) > cap) {
+        *error = "claims " + std::to_string(total / v->rate) + " s, longer than the " +
+                 std::to_string(int(AudioDecoder::kMaxStreamSeconds)) + " s a sound may last";
+        return nullptr;
+    }
+    reader->frameCap_ = cap;
+    std::uint64_t frames = total > 0 ? std::uint64_t(total) : 0;
     if (frames == 0) {
-        // No usable end granule (a cut file): count by decoding, once, at load.
-        std::vector<std::int16_t> scratch(kDecodeChunkFrames * 2);
-        while (std::size_t got = reader->Read(scratch.data(), kDecodeChunkFrames)) frames += got;
+        // No usable end position (a cut or unseekable file): count by decoding, once, at load.
+        std::vector<std::int16_t> counted(kDecodeChunkFrames * 2);
+        while (std::size_t got = reader->Read(counted.data(), kDecodeChunkFrames)) frames += got;
         if (!reader->Rewind()) frames = 0;
     }
     if (frames == 0) {
         *error = "no samples";
         return nullptr;
     }
-    *info = {reader->channels_, int(v.sample_rate), frames};
+    // Never play past what the length promised.
+    reader->frameCap_ = frames;
+    *info = {reader->channels_, int(v->rate), frames};
     return reader;
 }
 
@@ -256,12 +347,40 @@ std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path) {
         Fail(path, "the file cannot be opened");
         return nullptr;
     }
-    unsigned char magic[4] = {};
-    const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
+    return OpenFile(file.release(), path);
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::OpenMemory(const void* data, std::size_t size,
+                                                       const std::string& name) {
+    if (size == 0) {
+        Fail(name, "the file is empty");
+        return nullptr;
+    }
+    // fmemopen reads the caller's bytes in place; they must outlive the decoder.
+    FilePtr file(fmemopen(const_cast<void*>(data), size, "rb"));
+    if (!file) {
+        Fail(name, "the bytes cannot be read");
+        return nullptr;
+    }
+    return OpenFile(file.release(), name);
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::OpenFile(std::FILE* handle, const std::string& path) {
+    FilePtr file(handle);
     std::string error;
     AudioFormatInfo info;
     std::unique_ptr<Reader> reader;
-    if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
+    long size = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+    std::rewind(file.get());
+    unsigned char magic[4] = {};
+    const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
+    if (size > long(AudioDecoder::kMaxSoundFileBytes)) {
+        error = std::to_string(size) + " bytes, more than the " +
+                std::to_string(AudioDecoder::kMaxSoundFileBytes) + " a sound file may have";
+    } else if (size < 0) {
+        error = "cannot tell the file's size";
+    } else if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
         reader = WavReader::Open(std::move(file), &info, &error);
     } else if (got == 4 && std::memcmp(magic, "OggS", 4) == 0) {
         reader = VorbisReader::Open(std::move(file), &info, &error);

@@ -1,17 +1,19 @@
-// Sound file decoding shared by every audio device: OGG Vorbis (through stb_vorbis) and PCM WAV
+// Sound file decoding shared by every audio device: OGG Vorbis (through libvorbisfile) and PCM WAV
 // (our own parser), to interleaved 16-bit samples, either whole or piece by piece for music.
 //
 // Limits: WAV must be 16-bit integer PCM, mono or stereo (plain or WAVE_FORMAT_EXTENSIBLE); a
 // data chunk that claims more bytes than the file holds is cut to what is there. Vorbis files
 // with 3 to 6 channels are mixed down to stereo; more are refused. Sample rates outside
 // [1000, 192000] Hz are refused, and a whole decode stops at kMaxWholeClipSeconds (music should
-// stream). The format is told by the file's first bytes, never by its name. Every failure is one
-// error log line naming the file. Ogg Vorbis is for the files we ship only: its decoder is not
-// safe on damaged or hostile data. Not thread-safe; one decoder per reader.
+// stream). Files over kMaxSoundFileBytes and streams claiming more than kMaxStreamSeconds are
+// refused before any decoding. The format is told by the file's first bytes, never by its name.
+// Every failure is one error log line naming the file; damaged data ends the sound early, it
+// never crashes. Not thread-safe; one decoder per reader.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,10 +39,16 @@ class AudioDecoder {
 public:
     // A whole decode longer than this is refused; such clips belong in a stream.
     static constexpr float kMaxWholeClipSeconds = 600.0f;
+    // Nothing we ship comes near these; they bound what a damaged file can make us do.
+    static constexpr float kMaxStreamSeconds = 3600.0f;
+    static constexpr std::size_t kMaxSoundFileBytes = 64u << 20;
 
     // Opens `path` and reads its header. nullptr (after one error log line) when the file is
     // missing, of an unknown kind, or not decodable within the limits above.
     static std::unique_ptr<AudioDecoder> Open(const std::string& path);
+    // The same over bytes in memory (they must outlive the decoder); `name` is for log lines.
+    static std::unique_ptr<AudioDecoder> OpenMemory(const void* data, std::size_t size,
+                                                    const std::string& name);
     // Decodes the whole file; nullopt (after one error log line) on any failure.
     static std::optional<PcmClip> DecodeAll(const std::string& path);
 
@@ -61,6 +69,8 @@ public:
     class Reader;
 
 private:
+    // Takes the open file over, also when it fails.
+    static std::unique_ptr<AudioDecoder> OpenFile(std::FILE* file, const std::string& path);
     AudioDecoder(std::unique_ptr<Reader> reader, AudioFormatInfo info, std::string path);
 
     std::unique_ptr<Reader> reader_;

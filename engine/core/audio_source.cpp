@@ -95,14 +95,14 @@ private:
 MOWER_REGISTER(AudioSource)
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
-    t.Field("clip", &AudioSource::clip)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("loop", &AudioSource::loop)
-        .Field("mute", &AudioSource::mute)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("volume", &AudioSource::volume)
-        .Field("stream", &AudioSource::stream)
-        .Field("isPlaying", &AudioSource::isPlaying)
+    t.Field(MOWER_MEMBER(clip))
+        .Field(MOWER_MEMBER(playOnAwake))
+        .Field(MOWER_MEMBER(loop))
+        .Field(MOWER_MEMBER(mute))
+        .Field(MOWER_MEMBER(pitch))
+        .Field(MOWER_MEMBER(volume))
+        .Field(MOWER_MEMBER(stream))
+        .Field(MOWER_MEMBER(isPlaying))
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop);
 }

@@ -1,11 +1,13 @@
 // The process-wide HTTP client, the offline client used headless and before a real one is
 // installed, and the decoder for downloaded pictures.
-// Limits: main thread only. The decoder accepts PNG and JPEG only, at most kDecoderMaxSide a side
-// whatever the caller asks, because the stb decoders for other formats have known holes and
-// downloaded bytes are outside input.
+// Limits: main thread only. The decoder accepts PNG only, at most kDecoderMaxSide a side whatever
+// the caller asks: stb's other decoders have known holes (its JPEG Huffman decoder reads out of
+// bounds on crafted files), downloaded bytes are outside input, and we ship no JPEG of our own.
 #include "platform/http.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -19,7 +21,6 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -116,51 +117,81 @@ std::string FailureReason() {
     return reason ? reason : "unknown";
 }
 
-enum class Format { Unknown, Png, Jpeg };
-
-Format Sniff(const std::string& b) {
-    if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
-    if (b.size() >= 3 && b.compare(0, 3, "\xff\xd8\xff", 3) == 0) return Format::Jpeg;
-    return Format::Unknown;
+bool IsPng(const std::string& b) {
+    return b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
 unsigned Byte(const std::string& b, std::size_t i) {
     return static_cast<unsigned char>(b[i]);
 }
 
-// The size a PNG or JPEG header claims, read by hand: stb reports only "unknown image type" once
-// every decoder has turned a picture down, and a picture past its own cap needs a better answer.
-bool DeclaredSize(const std::string& b, Format format, long& w, long& h) {
-    if (format == Format::Png) {
-        if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0) return false;
-        w = long(Byte(b, 16) << 24 | Byte(b, 17) << 16 | Byte(b, 18) << 8 | Byte(b, 19));
-        h = long(Byte(b, 20) << 24 | Byte(b, 21) << 16 | Byte(b, 22) << 8 | Byte(b, 23));
-        return true;
-    }
-    // JPEG: walk the marker segments to the first start-of-frame.
-    std::size_t i = 2;
-    while (i + 3 < b.size()) {
-        if (Byte(b, i) != 0xff) return false;
-        const unsigned marker = Byte(b, i + 1);
-        if (marker == 0xff) {
-            ++i;  // fill byte
-            continue;
+std::uint32_t Be32(const std::string& b, std::size_t i) {
+    return std::uint32_t(Byte(b, i)) << 24 | std::uint32_t(Byte(b, i + 1)) << 16 |
+           std::uint32_t(Byte(b, i + 2)) << 8 | std::uint32_t(Byte(b, i + 3));
+}
+
+std::uint32_t Crc32(const std::string& b, std::size_t from, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
         }
-        i += 2;
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd9)) continue;  // no length field
-        const std::size_t len = Byte(b, i) << 8 | Byte(b, i + 1);
-        const bool frame =
-            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame) {
-            if (i + 7 > b.size()) return false;
-            h = long(Byte(b, i + 3) << 8 | Byte(b, i + 4));
-            w = long(Byte(b, i + 5) << 8 | Byte(b, i + 6));
-            return true;
+        return t;
+    }();
+    std::uint32_t c = 0xffffffffu;
+    for (std::size_t i = from; i < from + n; ++i) c = table[(c ^ Byte(b, i)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+// The chunk layout of a PNG, checked before stb sees a byte of it: every chunk inside the file
+// with its checksum right, IHDR first and 13 bytes long, image data in non-empty IDAT chunks, and
+// IEND last. Real encoders write exactly this; stb's own reader is less careful with odd layouts
+// (an empty IDAT reaches memcpy with a null pointer), so anything else is refused here.
+bool WellFormedPng(const std::string& b, std::string& why) {
+    std::size_t i = 8;
+    bool first = true, sawData = false;
+    while (i + 12 <= b.size()) {
+        const std::uint32_t length = Be32(b, i);
+        if (length > b.size() - i - 12) {
+            why = "a chunk runs past the end";
+            return false;
         }
-        if (len < 2) return false;
-        i += len;
+        const std::string type = b.substr(i + 4, 4);
+        if (Crc32(b, i + 4, 4 + std::size_t(length)) != Be32(b, i + 8 + length)) {
+            why = "chunk " + type + " has a bad checksum";
+            return false;
+        }
+        if (first && (type != "IHDR" || length != 13)) {
+            why = "no IHDR chunk first";
+            return false;
+        }
+        if (type == "IDAT") {
+            if (length == 0) {
+                why = "an empty IDAT chunk";
+                return false;
+            }
+            sawData = true;
+        }
+        if (type == "IEND") {
+            if (!sawData) why = "no image data";
+            return sawData;
+        }
+        first = false;
+        i += 12 + std::size_t(length);
     }
+    why = "no IEND chunk";
     return false;
+}
+
+// The size a PNG header claims, read by hand: stb reports only "unknown image type" for a
+// picture past its own cap, and that needs a better answer.
+bool DeclaredSize(const std::string& b, long& w, long& h) {
+    if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0) return false;
+    w = long(Byte(b, 16) << 24 | Byte(b, 17) << 16 | Byte(b, 18) << 8 | Byte(b, 19));
+    h = long(Byte(b, 20) << 24 | Byte(b, 21) << 16 | Byte(b, 22) << 8 | Byte(b, 23));
+    return true;
 }
 
 }  // namespace
@@ -191,16 +222,26 @@ bool DecodeImage(const std::string& bytes, int maxSide, HttpImage& out, std::str
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int len = int(bytes.size());
 
-    const Format format = Sniff(bytes);
-    if (format == Format::Unknown) {
-        error = "not an image: not a PNG or JPEG";
+    if (!IsPng(bytes)) {
+        error = "not an image: not a PNG";
+        return false;
+    }
+    // A size past the limit is the clearer answer, even for a picture that is broken as well.
+    const int sideLimit = maxSide < kDecoderMaxSide ? maxSide : kDecoderMaxSide;
+    std::string why;
+    if (!WellFormedPng(bytes, why)) {
+        long dw = 0, dh = 0;
+        if (DeclaredSize(bytes, dw, dh) && (dw > sideLimit || dh > sideLimit))
+            error = "image too large: " + std::to_string(dw) + "x" + std::to_string(dh);
+        else
+            error = "not an image: " + why;
         return false;
     }
     // Read the header alone first, so an oversized picture costs nothing to refuse.
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
         long dw = 0, dh = 0;
-        if (DeclaredSize(bytes, format, dw, dh) && (dw > kDecoderMaxSide || dh > kDecoderMaxSide)) {
+        if (DeclaredSize(bytes, dw, dh) && (dw > kDecoderMaxSide || dh > kDecoderMaxSide)) {
             error = "image too large: " + std::to_string(dw) + "x" + std::to_string(dh);
         } else {
             error = "not an image: " + FailureReason();

@@ -1,6 +1,7 @@
 // The game's JSON reader over nlohmann-json; values are views into a shared document.
 #include "platform/json.h"
 
+#include <climits>
 #include <nlohmann/json.hpp>
 
 namespace mower {
@@ -70,7 +71,12 @@ std::string JsonValue::AsString(std::string_view fallback) const {
     return IsString() ? Node(node_)->get<std::string>() : std::string(fallback);
 }
 double JsonValue::AsNumber(double fallback) const { return IsNumber() ? Node(node_)->get<double>() : fallback; }
-int JsonValue::AsInt(int fallback) const { return IsNumber() ? static_cast<int>(Node(node_)->get<double>()) : fallback; }
+int JsonValue::AsInt(int fallback) const {
+    if (!IsNumber()) return fallback;
+    // Toward zero, and held to the int range: converting a larger number would be undefined.
+    const double d = Node(node_)->get<double>();
+    return d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : static_cast<int>(d);
+}
 bool JsonValue::AsBool(bool fallback) const { return IsBool() ? Node(node_)->get<bool>() : fallback; }
 std::string JsonValue::Dump() const { return node_ ? Node(node_)->dump() : "null"; }
 

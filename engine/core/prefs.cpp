@@ -5,7 +5,12 @@
 #include "platform/prefs.h"
 
 #include <map>
+#include <utility>
 #include <variant>
+
+#include "engine/core/system.h"
+#include "engine/core/world.h"
+#include "platform/log.h"
 
 namespace mower {
 namespace {
@@ -65,6 +70,29 @@ std::unique_ptr<IPrefsStore>& Installed() {
     return store;
 }
 
+struct CannotSaveState {
+    bool told = false;
+    std::function<void()> handler;
+};
+CannotSaveState& CannotSaveNotice() {
+    static CannotSaveState state;
+    return state;
+}
+
+// Gives the installed store its retry turn after every frame.
+class PrefsRetrySystem final : public ISystem {
+public:
+    static void Ensure() {
+        static PrefsRetrySystem system;
+        static const bool added = (World::Get().AddSystem(&system), true);
+        (void)added;
+    }
+    int Order() const override { return 300; }
+    void EndFrame() override {
+        if (Installed()) Installed()->Tick();
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<IPrefsStore> MakeMemoryPrefs() {
@@ -73,6 +101,28 @@ std::unique_ptr<IPrefsStore> MakeMemoryPrefs() {
 
 void Prefs::Install(std::unique_ptr<IPrefsStore> store) {
     Installed() = std::move(store);
+    PrefsRetrySystem::Ensure();
+}
+
+void Prefs::ReportCannotSave() {
+    CannotSaveState& state = CannotSaveNotice();
+    if (state.told) return;
+    state.told = true;
+    Log::Error(
+        "prefs: progress cannot be saved right now; it is kept and saved as soon as the disk takes it");
+    if (state.handler) state.handler();
+}
+
+bool Prefs::CannotSave() {
+    return CannotSaveNotice().told;
+}
+
+void Prefs::SetCannotSaveHandler(std::function<void()> handler) {
+    CannotSaveNotice().handler = std::move(handler);
+}
+
+void Prefs::ResetCannotSave() {
+    CannotSaveNotice().told = false;
 }
 
 IPrefsStore& Prefs::Store() {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 #include "engine/core/scene_data.h"
 #include "platform/log.h"
@@ -54,7 +55,17 @@ std::string Resources::PathOf(std::string_view fileName) {
 }
 
 bool Resources::Exists(std::string_view fileName) {
-    return SafeName(fileName) && std::filesystem::is_regular_file(PathOf(fileName));
+    if (!SafeName(fileName)) return false;
+    // Names can come from the runner or from data: a name too long for the filesystem or a
+    // symlink loop is a missing resource with a reason, never an exception.
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(PathOf(fileName), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        std::string shown(fileName.substr(0, 120));
+        if (fileName.size() > 120) shown += "...";
+        Log::Error("resource " + shown + " cannot be read: " + ec.message());
+    }
+    return regular && !ec;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view name, std::string_view extension) {

@@ -3,7 +3,9 @@
 // component's Awake can rely on its fields.
 #include "engine/core/scene_data.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -46,9 +48,30 @@ struct PendingRef {
 struct BuildContext {
     std::string source;  // file or template name, for messages
     int sceneHandle = -1;
+    int depth = 0;                        // object nodes open above the one being built, templates included
     std::vector<GameObject*> sceneRoots;  // roots built so far (scene context)
     std::vector<PendingRef> refs;
 };
+
+// Numbers from data, brought into the field's range: a value past it would be undefined
+// behaviour to convert (a float from 1e300) and is never what the data meant.
+float ToFloat(const json& v) {
+    const double d = v.get<double>();
+    return d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
+}
+
+int ToInt(const json& v) {
+    const double d = v.get<double>();
+    return d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : static_cast<int>(std::lround(d));
+}
+
+// A member that should be text: the fallback when absent or of another type, which `value()`
+// would throw on.
+std::string TextMember(const json& object, const char* key, const std::string& fallback) {
+    if (!object.is_object()) return fallback;
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
 
 void Problem(const BuildContext& ctx, const std::string& where, const std::string& what) {
     Log::Error(ctx.source + ": " + where + ": " + what);
@@ -56,13 +79,13 @@ void Problem(const BuildContext& ctx, const std::string& where, const std::strin
 
 bool ReadVec(const json& v, float* out, int n) {
     if (v.is_number() && n > 0) {
-        for (int i = 0; i < n; ++i) out[i] = v.get<float>();
+        for (int i = 0; i < n; ++i) out[i] = ToFloat(v);
         return true;
     }
     if (!v.is_array() || v.size() < static_cast<std::size_t>(n)) return false;
     for (int i = 0; i < n; ++i) {
         if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        out[i] = ToFloat(v[i]);
     }
     return true;
 }
@@ -84,7 +107,7 @@ bool ReadColor(const json& v, Color& c) {
     float f[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < v.size() && i < 4; ++i) {
         if (!v[i].is_number()) return false;
-        f[i] = v[i].get<float>();
+        f[i] = ToFloat(v[i]);
     }
     c = {f[0], f[1], f[2], f[3]};
     return true;
@@ -104,11 +127,11 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
             return true;
         case FieldKind::Int:
             if (!v.is_number()) return false;
-            *static_cast<int*>(addr) = static_cast<int>(std::lround(v.get<double>()));
+            *static_cast<int*>(addr) = ToInt(v);
             return true;
         case FieldKind::Float:
             if (!v.is_number()) return false;
-            *static_cast<float*>(addr) = v.get<float>();
+            *static_cast<float*>(addr) = ToFloat(v);
             return true;
         case FieldKind::Double:
             if (!v.is_number()) return false;
@@ -141,7 +164,7 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
             ev.bindings.reserve(v.size());
             std::vector<std::string> targets;
             for (const json& b : v) {
-                std::string call = b.is_object() ? b.value("call", std::string()) : std::string();
+                std::string call = TextMember(b, "call", std::string());
                 auto dot = call.find('.');
                 if (dot == std::string::npos || !b.contains("target") || !b["target"].is_string()) {
                     Problem(ctx, where,
@@ -155,9 +178,9 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
                     if (a->is_boolean())
                         binding.arg = EventArg::Bool(a->get<bool>());
                     else if (a->is_number_integer())
-                        binding.arg = EventArg::Int(a->get<int>());
+                        binding.arg = EventArg::Int(ToInt(*a));
                     else if (a->is_number())
-                        binding.arg = EventArg::Float(a->get<float>());
+                        binding.arg = EventArg::Float(ToFloat(*a));
                     else if (a->is_string())
                         binding.arg = EventArg::String(a->get<std::string>());
                 }
@@ -201,7 +224,7 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
             return true;  // a missing material already logged its own line
         case FieldKind::Enum:
             if (v.is_number()) {
-                *static_cast<int*>(addr) = v.get<int>();
+                *static_cast<int*>(addr) = ToInt(v);
                 return true;
             }
             if (v.is_string() && enumNames) {
@@ -285,8 +308,27 @@ GameObject* BuildTemplateCopy(const TemplateData& t, GameObject* parent, BuildCo
     return root;
 }
 
+GameObject* BuildNodeAt(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                        const std::string& where);
+
+// Counts the nesting, so a template that copies itself (directly or through others) or a tree
+// deeper than any we make stops with one clear line instead of running the stack out.
 GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
                       const std::string& where) {
+    if (ctx.depth >= kMaxObjectNesting) {
+        Problem(ctx, where,
+                "objects nested deeper than " + std::to_string(kMaxObjectNesting) +
+                    " levels (a template that copies itself?); the rest of this branch is left out");
+        return nullptr;
+    }
+    ++ctx.depth;
+    GameObject* go = BuildNodeAt(node, parent, ctx, contextRoot, where);
+    --ctx.depth;
+    return go;
+}
+
+GameObject* BuildNodeAt(const json& node, GameObject* parent, BuildContext& ctx, GameObject* contextRoot,
+                        const std::string& where) {
     if (!node.is_object()) {
         Problem(ctx, where, "an object node must be a JSON object");
         return nullptr;
@@ -330,7 +372,7 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
         return root;
     }
 
-    std::string name = node.value("name", std::string("GameObject"));
+    std::string name = TextMember(node, "name", "GameObject");
     GameObject* go = world.NewObject(name, parent, ctx.sceneHandle);
     if (!contextRoot && !parent) ctx.sceneRoots.push_back(go);
     GameObject* refRoot = contextRoot;
@@ -344,8 +386,8 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
         } else {
             for (const json& comp : *comps) {
                 std::string typeName = !comp.is_object()        ? std::string()
-                                       : comp.contains("class") ? comp.value("class", std::string())
-                                                                : comp.value("type", std::string());
+                                       : comp.contains("class") ? TextMember(comp, "class", std::string())
+                                                                : TextMember(comp, "type", std::string());
                 const TypeInfo* type = FindType(typeName);
                 if (!type || !type->CanCreate()) {
                     Problem(ctx, here, "unknown component type \"" + typeName + "\"");
@@ -426,13 +468,44 @@ std::string ErrorPlace(const nlohmann::json::parse_error& e, std::string_view te
 
 }  // namespace
 
-// JSON text to a document, with the place of the error.
+// JSON text to a document, with the place of the error. Nesting deeper than kMaxDataNesting is
+// refused before parsing: every reader of our documents walks them recursively, and data from a
+// file must not be able to run the stack out.
 bool ParseJsonText(std::string_view text, json& out, std::string* error) {
+    int depth = 0;
+    bool inString = false;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxDataNesting) {
+                if (error)
+                    *error = "line " + std::to_string(line) + ": nested deeper than " +
+                             std::to_string(kMaxDataNesting) + " levels";
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
         out = json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         if (error) *error = ErrorPlace(e, text);
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
         return false;
     }
 }

@@ -24,6 +24,12 @@ class GameObject;
 class Component;
 struct SceneData;
 
+// Limits on data from files: JSON nested deeper than kMaxDataNesting is refused as malformed, and
+// an object tree (templates copied inside templates included) stops at kMaxObjectNesting levels
+// with one log line, keeping what was built above.
+constexpr int kMaxDataNesting = 256;
+constexpr int kMaxObjectNesting = 256;
+
 // Parses resources/scenes/<name>.json; nullptr with `error` set (file, line, column, reason).
 std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error);
 // Builds the scene's roots in the given scene handle and runs Awake/OnEnable.

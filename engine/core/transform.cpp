@@ -2,6 +2,8 @@
 #include "platform/transform.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
@@ -38,13 +40,21 @@ namespace {
 std::uint64_t nextStamp = 1;
 }
 
+// The local values and their cached copy compared as bytes: a few wide compares instead of ten
+// float ones (this runs for every renderer and shape every frame). A value that differs only in
+// its bits (-0 for 0) just rebuilds the same matrix.
+template <class T>
+inline bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 const glm::mat4& Transform::CachedWorld() const {
     const Transform* p = parent();
     const glm::mat4* parentWorld = p ? &p->CachedWorld() : nullptr;
     const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
     Cache& c = cache_;
-    if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp && c.position == localPosition &&
-        c.rotation == localRotation && c.scale == localScale)
+    if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&
+        SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
         return c.world;
     glm::mat4 local = glm::mat4_cast(localRotation);
     local[0] *= localScale.x;

@@ -62,6 +62,14 @@ TEST(Simulate, TwoMatchesPrintOneLineEachAndASummaryAndReplayExactly) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, first.out) << "the same seed plays the same matches";
 
+    // The soak splits a run over processes: a run from match 1 numbers its lines from 2 and plays
+    // match 2's seed (the engine state an earlier match leaves behind, such as reused object
+    // slots, can steer it apart from the long run's match 2).
+    auto second = RunMower("--simulate 1 --first 1 --seed 7", "", "MOWER_SIM_RSS=1");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(Lines(second.out).at(0).rfind("match 2: end=", 0), 0u) << second.out;
+    EXPECT_NE(second.err.find("rss match=2 kb="), std::string::npos) << second.err;
+
     auto other = RunMower("--simulate 1 --seed 8", "");
     ASSERT_EQ(other.status, 0) << other.err;
     EXPECT_NE(Lines(other.out).at(0), lines[0]) << "the seed reaches the match";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -125,22 +126,24 @@ TEST(AudioDecoderTest, DecodesCommittedVorbisTones) {
     }
 }
 
-TEST(AudioDecoderTest, CutVorbisFileDecodesWhatIsThere) {
+// Our test tones keep all their audio in one page: cut inside it, nothing whole is left to play.
+// That is one log line and silence; a cut file with whole pages left plays those (the fuzz corpus
+// covers it).
+TEST(AudioDecoderTest, CutVorbisFileIsSilenceWithOneLogLine) {
     std::ifstream in(kDataDir + "tone_440hz_mono.ogg", std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Cut inside the last page, the one with the audio and the end position.
     ASSERT_GT(bytes.size(), 2700u);
     bytes.resize(bytes.size() - 90);
     test::TempDir dir;
     const std::string path = dir.File("cut.ogg");
     test::WriteFile(path, bytes);
 
-    std::unique_ptr<AudioDecoder> d = AudioDecoder::Open(path);
-    ASSERT_NE(d, nullptr);
-    EXPECT_GT(d->Info().frames, 0u);
-    EXPECT_LT(d->Info().frames, 4000u);
-    // The length it reports is the length it plays.
-    EXPECT_EQ(ReadInPieces(*d, 512).size(), d->Info().frames);
+    Log::TakeCaptured();
+    EXPECT_EQ(AudioDecoder::Open(path), nullptr);
+    EXPECT_EQ(ErrorsNaming(path), 1);
+    // The same bytes from memory take the same path.
+    EXPECT_EQ(AudioDecoder::OpenMemory(bytes.data(), bytes.size(), "cut in memory"), nullptr);
+    EXPECT_EQ(ErrorsNaming("cut in memory"), 1);
 }
 
 TEST(AudioDecoderTest, RefusesBrokenFilesWithOneLogLine) {
@@ -225,6 +228,89 @@ TEST(AudioDecoderTest, ByteFlippedWavHeadersFailCleanlyOrReadWithinTheFile) {
     }
     // The flips must leave enough files whole for the reading half to count.
     EXPECT_GT(opened, 20);
+}
+
+// Damaged Ogg Vorbis files: bytes flipped anywhere in the headers and audio, or cut, each either
+// refused with one log line or played within the length it reported (ASan/UBSan in the asan
+// preset and the fuzzer check the memory side).
+TEST(AudioDecoderTest, DamagedVorbisFilesFailCleanlyOrPlayWithinTheirLength) {
+    std::ifstream in(kDataDir + "tone_440hz_stereo.ogg", std::ios::binary);
+    const std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 200u);
+    std::mt19937 rng(20261225);
+    std::vector<std::int16_t> buf(2 * 512);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<unsigned char> bytes = good;
+        for (int k = 1 + int(rng() % 6); k > 0; --k)
+            bytes[rng() % bytes.size()] = static_cast<unsigned char>(rng());
+        if (rng() % 5 == 0) bytes.resize(rng() % bytes.size());
+        Log::TakeCaptured();
+        std::unique_ptr<AudioDecoder> d = AudioDecoder::OpenMemory(bytes.data(), bytes.size(), "flipped.ogg");
+        if (!d) {
+            ASSERT_EQ(ErrorsNaming("flipped.ogg"), 1) << "round " << round;
+            continue;
+        }
+        std::uint64_t frames = 0;
+        while (std::size_t got = d->Read(buf.data(), 512)) frames += got;
+        EXPECT_LE(frames, d->Info().frames) << "round " << round;
+    }
+}
+
+// The fuzzer's seeds, and the inputs it once crashed on, kept as fixtures: each refused with one
+// log line or played within its length (a packet that ran past the promised end was one).
+TEST(AudioDecoderTest, FuzzCorpusFilesPlayWithinTheirLength) {
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MOWER_SOURCE_DIR) + "/fuzz/corpus/audio")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
+        ++files;
+        Log::TakeCaptured();
+        std::unique_ptr<AudioDecoder> d = AudioDecoder::OpenMemory(bytes.data(), bytes.size(), "corpus");
+        if (!d) {
+            EXPECT_EQ(ErrorsNaming("corpus"), 1);
+            continue;
+        }
+        EXPECT_LE(ReadInPieces(*d, 1000).size(), d->Info().frames * std::size_t(d->Info().channels));
+    }
+    EXPECT_GE(files, 5);
+}
+
+// The Ogg page checksum (polynomial 0x04c11db7, no reflection, computed with its own field at
+// bytes 22-25 read as zero), so a test can forge a page.
+std::uint32_t OggCrc(const unsigned char* page, std::size_t size) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= std::uint32_t(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// A last page that claims a length of years: the sound is what the pages hold, nothing more is
+// promised, allocated or played.
+TEST(AudioDecoderTest, AClaimedLengthOfYearsPlaysOnlyWhatIsThere) {
+    std::ifstream in(kDataDir + "tone_440hz_mono.ogg", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Find the last page and give it a granule position of 2^40 frames, with a valid checksum.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::equal(bytes.begin() + i, bytes.begin() + i + 4, "OggS")) last = i;
+    ASSERT_GT(last, 0u);
+    for (int b = 0; b < 8; ++b) bytes[last + 6 + b] = b == 5 ? 1 : 0;
+    const std::uint32_t crc = OggCrc(bytes.data() + last, bytes.size() - last);
+    for (int b = 0; b < 4; ++b) bytes[last + 22 + b] = static_cast<unsigned char>(crc >> (8 * b));
+
+    test::TempDir dir;
+    const std::string path = dir.File("forever.ogg");
+    test::WriteFile(path, bytes);
+    std::optional<PcmClip> clip = AudioDecoder::DecodeAll(path);
+    ASSERT_TRUE(clip.has_value());
+    EXPECT_LE(clip->info.frames, 4096u);
+    EXPECT_EQ(clip->samples.size(), clip->info.frames);
 }
 
 }  // namespace

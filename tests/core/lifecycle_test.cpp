@@ -150,6 +150,10 @@ TEST_F(LifecycleTest, OnDestroyMayDestroyMoreAndHandlesReadEmpty) {
     EXPECT_FALSE(refA);
     EXPECT_FALSE(refChild);
     EXPECT_EQ(World::Get().AllObjects().size(), 8u);
+    // Dereferencing a stale handle stops with a line that names the cause, in release builds too.
+    EXPECT_DEATH((void)refA->name(),
+                 "check failed: a Ref to a destroyed or never set object was dereferenced");
+    EXPECT_DEATH((void)*recChild, "a Ref to a destroyed");
 }
 
 TEST_F(LifecycleTest, InstanceRegistersOnceAndEmptiesOnDestruction) {

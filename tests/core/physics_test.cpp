@@ -632,7 +632,9 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestShapeAllowed) {
         bool any = Physics::Raycast(c.origin, c.dir, hit, c.maxDistance, filter);
         EXPECT_EQ(any, c.expected != nullptr);
         EXPECT_EQ(hit.collider, c.expected);
-        if (c.expected) EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        if (c.expected) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        }
     }
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({6, 0, -10}, {0, 0, 1}, hit));
@@ -749,7 +751,9 @@ TEST(PhysicsGeometry, EdgeCasesOfLinedUpAndTouchingShapes) {
         SCOPED_TRACE(c.what);
         physics::Separation sep;
         EXPECT_EQ(physics::Overlap(c.a, c.b, &sep), c.overlap);
-        if (c.overlap) EXPECT_NEAR(sep.depth, c.depth, 1e-5f);
+        if (c.overlap) {
+            EXPECT_NEAR(sep.depth, c.depth, 1e-5f);
+        }
         EXPECT_EQ(physics::Overlap(c.b, c.a), c.overlap) << "either order";
     }
 }
@@ -779,7 +783,9 @@ TEST(PhysicsGeometry, OverlapIsExactAndItsSeparationIsTheShortest) {
                 glm::vec2 p{-4 + sx * 0.2f, -4 + sz * 0.2f};
                 sampled = PointInside(a, p) && PointInside(b, p);
             }
-        if (sampled) ASSERT_TRUE(hit) << "pair " << i;
+        if (sampled) {
+            ASSERT_TRUE(hit) << "pair " << i;
+        }
         if (!hit) continue;
         ++overlaps;
         ASSERT_GT(sep.depth, 0.0f);

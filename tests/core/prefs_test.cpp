@@ -10,16 +10,19 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/backends/sqlite/sqlite_prefs.h"
+#include "engine/core/world.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -358,7 +361,6 @@ const DamageCase kDamageCases[] = {
          WriteBytes(path, bytes);
      }},
     {"a text file", [](const std::string& path) { WriteBytes(path, "coins=100\nname=Mower\n"); }},
-    {"an empty file", [](const std::string& path) { WriteBytes(path, ""); }},
     {"a store cut inside its header page",
      [](const std::string& path) {
          MakeRealStore(path);
@@ -396,7 +398,11 @@ TEST(PrefsDamagedFile, IsMovedAsideWithALogLineAndAFreshStoreRemembersNewSets) {
         EXPECT_EQ(ErrorsNaming(lines, path), 1);
         EXPECT_EQ(ErrorsNaming(lines, path + ".damaged-1"), 1);
         EXPECT_TRUE(ReadBytes(path + ".damaged-1") == bytes) << "the set-aside file was changed";
-        EXPECT_TRUE(Absent(*store, "entry0"));
+        // Whatever could be read of it is kept, and never a wrong value.
+        for (int i = 0; i < 300; ++i) {
+            const std::string key = "entry" + std::to_string(i);
+            if (store->HasKey(key)) EXPECT_TRUE(Holds(*store, key, std::string(100, char('a' + i % 26))));
+        }
         EXPECT_EQ(store->GetInt("coins", 100), 100);
         store->SetInt("coins", 3);
 
@@ -454,6 +460,9 @@ TEST(PrefsUnwritableFolder, FallsBackToMemoryWithALogLine) {
     store->SetString("name", "Mower");
     EXPECT_TRUE(Holds(*store, "name", std::string("Mower")));
     EXPECT_EQ(ReadBytes(blocker), "x");
+    store.reset();
+    EXPECT_EQ(ErrorsNaming(Log::TakeCaptured(), "could not be saved"), 1) << "closing says what was lost";
+    Prefs::ResetCannotSave();
 }
 
 // ---- Another process holding the file ----
@@ -505,49 +514,309 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-TEST(PrefsSharedFile, WritesBlockedByALockAreLoggedKeptAndSavedLater) {
-    TempDir dir;
-    const std::string path = dir.File("profile.db");
+SqlitePrefsOptions Quick() {
     SqlitePrefsOptions quick;
     quick.busyTimeoutMs = 20;
-    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path, quick);
+    quick.retryIntervalMs = 0;
+    return quick;
+}
+
+// What the file holds right now, read through a connection of its own, as the next start (after
+// a kill) would find it.
+std::map<std::string, std::string> OnDisk(const std::string& path) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT k, v FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            rows[k ? k : ""] = v ? v : "";
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A write that failed is never left behind by a later one that succeeded: the later write takes
+// the earlier one with it, in one transaction, so a kill at any point finds them both or neither.
+TEST(PrefsPendingWrites, ALaterWriteCarriesTheEarlierFailedOnesInOrder) {
+    TempDir dir;
+    const std::string path = dir.File("profile.db");
+    Prefs::ResetCannotSave();
+    int told = 0;
+    Prefs::SetCannotSaveHandler([&] { ++told; });
+    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path, Quick());
     store->SetInt("a", 1);
+    store->SetInt("b", 1);
     Log::TakeCaptured();
     {
         WriteLock lock(path);
         store->SetInt("a", 2);
-        store->SetString("b", "x");
-        store->DeleteKey("nothing");  // absent: nothing to write, nothing to log
-        EXPECT_EQ(ErrorsNaming(Log::TakeCaptured(), path), 2);
+        store->SetString("c", "x");
+        store->DeleteKey("b");
+        store->DeleteKey("nothing");  // absent: nothing to write
         EXPECT_TRUE(Holds(*store, "a", 2));
-        store->Save();  // still locked: logged, kept
-        EXPECT_GE(Errors(Log::TakeCaptured()), 1);
+        EXPECT_TRUE(Absent(*store, "b"));
+        EXPECT_EQ(store->Unsaved(), 3u);
     }
-    store->Save();
-    EXPECT_EQ(Errors(Log::TakeCaptured()), 0);
-    store = MakeSqlitePrefs(path, quick);
-    EXPECT_TRUE(Holds(*store, "a", 2));
-    EXPECT_TRUE(Holds(*store, "b", std::string("x")));
+    // One log line for the whole episode, and the player told once.
+    std::vector<LogLine> lines = Log::TakeCaptured();
+    EXPECT_EQ(ErrorsNaming(lines, path), 1);
+    EXPECT_EQ(ErrorsNaming(lines, "progress cannot be saved"), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(OnDisk(path), (std::map<std::string, std::string>{{"a", "1"}, {"b", "1"}}));
 
-    // A clear that failed is redone before the sets that followed it, which survive it.
+    store->SetInt("d", 4);  // the lock is gone: this write brings the three before it along
+    EXPECT_EQ(store->Unsaved(), 0u);
+    EXPECT_EQ(OnDisk(path), (std::map<std::string, std::string>{{"a", "2"}, {"c", "x"}, {"d", "4"}}));
+    EXPECT_EQ(Errors(Log::TakeCaptured()), 0);
+
+    // A failed clear comes before the sets that follow it, which survive it.
     {
         WriteLock lock(path);
         store->DeleteAll();
+        store->SetInt("e", 5);
     }
-    EXPECT_EQ(ErrorsNaming(Log::TakeCaptured(), "all settings"), 1);
-    store->SetInt("c", 3);
-    store->Save();
+    EXPECT_EQ(OnDisk(path).count("a"), 1u) << "nothing of the clear reached the file yet";
+    store.reset();  // closing retries what is still unsaved
+    EXPECT_EQ(OnDisk(path), (std::map<std::string, std::string>{{"e", "5"}}));
+    EXPECT_EQ(told, 1) << "told once per run";
+    Prefs::SetCannotSaveHandler(nullptr);
+    Prefs::ResetCannotSave();
+}
+
+// With no further write, the timer retries; the engine gives the installed store its turn every
+// frame.
+TEST(PrefsPendingWrites, TheFrameTimerRetriesWithoutAnotherWrite) {
+    TempDir dir;
+    const std::string path = dir.File("profile.db");
+    SqlitePrefsOptions slow = Quick();
+    slow.retryIntervalMs = 60 * 60 * 1000;
+    {
+        std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path, slow);
+        {
+            WriteLock lock(path);
+            store->SetInt("a", 1);
+        }
+        store->Tick();  // not yet time
+        EXPECT_EQ(OnDisk(path).count("a"), 0u);
+        store->Save();  // an explicit save does not wait for the timer
+        EXPECT_EQ(OnDisk(path).count("a"), 1u);
+    }
+
+    Prefs::Install(MakeSqlitePrefs(path, Quick()));
     {
         WriteLock lock(path);
-        store->SetInt("d", 4);
+        Prefs::SetInt("b", 2);
     }
-    store.reset();  // closing retries what is still unsaved
-    EXPECT_EQ(Errors(Log::TakeCaptured()), 1);
-    store = MakeSqlitePrefs(path, quick);
-    EXPECT_TRUE(Absent(*store, "a"));
-    EXPECT_TRUE(Absent(*store, "b"));
-    EXPECT_TRUE(Holds(*store, "c", 3));
-    EXPECT_TRUE(Holds(*store, "d", 4));
+    EXPECT_EQ(Prefs::Store().Unsaved(), 1u);
+    World::Get().Frame(1.0f / 60.0f);
+    EXPECT_EQ(Prefs::Store().Unsaved(), 0u);
+    EXPECT_EQ(OnDisk(path).count("b"), 1u);
+    Prefs::Install(nullptr);
+    Prefs::ResetCannotSave();
+    Log::TakeCaptured();
+}
+
+// ---- A file that can be read but not written ----
+
+// A small tmpfs of the test's own (needs root or CAP_SYS_ADMIN; skipped otherwise).
+class ScratchMount {
+public:
+    explicit ScratchMount(const std::string& folder, const std::string& size) : folder_(folder) {
+        fs::create_directories(folder_);
+        const std::string cmd = "mount -t tmpfs -o size=" + size + " tmpfs '" + folder_ + "' 2>/dev/null";
+        mounted_ = geteuid() == 0 && std::system(cmd.c_str()) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted_) std::system(("umount -l '" + folder_ + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+    bool ReadOnly(bool on) {
+        return std::system(
+                   ("mount -o remount," + std::string(on ? "ro" : "rw") + " '" + folder_ + "'").c_str()) == 0;
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// The saved profile must show even where nothing can be written: a read-only folder, a lock
+// another process holds, a full disk. Changes wait and reach the file once it takes them.
+TEST(PrefsReadOnly, AReadOnlyFolderShowsTheSavedValuesAndSavesOnceWritable) {
+    TempDir dir;
+    const std::string folder = dir.File("data");
+    ScratchMount mount(folder, "4m");
+    if (!mount.mounted()) GTEST_SKIP() << "needs a tmpfs mount (run as root) to make a real read-only folder";
+    const std::string path = folder + "/profile.db";
+    MakeSqlitePrefs(path)->SetInt("coins", 7);
+    ASSERT_TRUE(mount.ReadOnly(true));
+
+    Log::TakeCaptured();
+    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path, Quick());
+    std::vector<LogLine> lines = Log::TakeCaptured();
+    EXPECT_EQ(ErrorsNaming(lines, "using its 1 saved settings read-only"), 1);
+    EXPECT_TRUE(Holds(*store, "coins", 7));
+    store->SetInt("gems", 3);
+    EXPECT_TRUE(Holds(*store, "gems", 3));
+    EXPECT_EQ(store->Unsaved(), 1u);
+
+    ASSERT_TRUE(mount.ReadOnly(false));
+    store->Tick();
+    EXPECT_EQ(store->Unsaved(), 0u);
+    store.reset();
+    store = MakeSqlitePrefs(path);
+    EXPECT_TRUE(Holds(*store, "coins", 7));
+    EXPECT_TRUE(Holds(*store, "gems", 3));
+    Prefs::ResetCannotSave();
+}
+
+TEST(PrefsReadOnly, AFileLockedByAnotherProcessAtStartShowsItsValues) {
+    TempDir dir;
+    const std::string path = dir.File("profile.db");
+    MakeSqlitePrefs(path)->SetInt("coins", 7);
+    // Another program holding the whole file: even readers are kept out.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(other);
+
+    Log::TakeCaptured();
+    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path, Quick());
+    EXPECT_EQ(ErrorsNaming(Log::TakeCaptured(), "read-only"), 1);
+    EXPECT_TRUE(Holds(*store, "coins", 7));
+    store->SetInt("coins", 8);
+    EXPECT_EQ(store->Unsaved(), 1u);
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store->Tick();
+    EXPECT_EQ(store->Unsaved(), 0u);
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    store.reset();
+    EXPECT_TRUE(Holds(*MakeSqlitePrefs(path), "coins", 8));
+    Prefs::ResetCannotSave();
+    Log::TakeCaptured();
+}
+
+TEST(PrefsReadOnly, AFullDiskKeepsChangesUntilThereIsRoom) {
+    TempDir dir;
+    const std::string folder = dir.File("data");
+    ScratchMount mount(folder, "512k");
+    if (!mount.mounted()) GTEST_SKIP() << "needs a tmpfs mount (run as root) to make a real full disk";
+    const std::string path = folder + "/profile.db";
+    MakeSqlitePrefs(path)->SetInt("coins", 7);
+    // Fill the disk to the last byte.
+    const std::string filler = folder + "/filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), block.size())) {
+        }
+    }
+    std::ofstream(filler, std::ios::binary | std::ios::app).write("x", 1);
+
+    Log::TakeCaptured();
+    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path, Quick());
+    EXPECT_TRUE(Holds(*store, "coins", 7)) << "a full disk at start still shows the profile";
+    store->SetString("big", std::string(64 * 1024, 'b'));  // more than any free page
+    EXPECT_TRUE(Holds(*store, "big", std::string(64 * 1024, 'b')));
+    EXPECT_EQ(store->Unsaved(), 1u);
+    EXPECT_GE(ErrorsNaming(Log::TakeCaptured(), path), 1);
+
+    fs::remove(filler);
+    store->Tick();
+    EXPECT_EQ(store->Unsaved(), 0u);
+    store.reset();
+    store = MakeSqlitePrefs(path);
+    EXPECT_TRUE(Holds(*store, "coins", 7));
+    EXPECT_TRUE(Holds(*store, "big", std::string(64 * 1024, 'b')));
+    Prefs::ResetCannotSave();
+}
+
+// ---- The first start ----
+
+// An empty file is a first start cut short, not a damaged store.
+TEST(PrefsFirstStart, AnEmptyFileIsMadeAfreshNotSetAside) {
+    TempDir dir;
+    const std::string path = dir.File("profile.db");
+    WriteBytes(path, "");
+    Log::TakeCaptured();
+    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path);
+    EXPECT_EQ(Errors(Log::TakeCaptured()), 0);
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    store->SetInt("coins", 1);
+    store.reset();
+    EXPECT_TRUE(Holds(*MakeSqlitePrefs(path), "coins", 1));
+}
+
+// Killed at any moment of its very first start, the game finds either no store or a whole one.
+TEST(PrefsFirstStart, AKillDuringTheFirstStartNeverLeavesADamagedFile) {
+    for (int delayUs : {0, 50, 100, 200, 400, 700, 1000, 1500, 2500, 4000}) {
+        SCOPED_TRACE("killed after " + std::to_string(delayUs) + " us");
+        TempDir dir;
+        const std::string path = dir.File("profile.db");
+        Child child;
+        child.pid = fork();
+        if (child.pid == 0) {
+            MakeSqlitePrefs(path);
+            for (;;) pause();
+        }
+        usleep(useconds_t(delayUs));
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, nullptr, 0);
+        child.pid = -1;
+
+        Log::TakeCaptured();
+        std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path);
+        EXPECT_EQ(Errors(Log::TakeCaptured()), 0);
+        EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+        store->SetInt("coins", 2);
+        store.reset();
+        EXPECT_TRUE(Holds(*MakeSqlitePrefs(path), "coins", 2));
+        // The killed start's temporary file is cleared away.
+        int leftovers = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            leftovers += entry.path().filename().string().find(".new-") != std::string::npos;
+        EXPECT_EQ(leftovers, 0);
+    }
+}
+
+// One damaged page no longer costs the whole profile: the readable rows move to the fresh store.
+TEST(PrefsDamagedFile, OneDamagedPageKeepsEveryReadableRow) {
+    TempDir dir;
+    const std::string path = dir.File("profile.db");
+    MakeRealStore(path);
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 4);
+        std::mt19937 rng(3);
+        for (int i = 0; i < 4096; ++i) f.put(char(rng()));
+    }
+    Log::TakeCaptured();
+    std::unique_ptr<IPrefsStore> store = MakeSqlitePrefs(path);
+    std::vector<LogLine> lines = Log::TakeCaptured();
+    EXPECT_EQ(ErrorsNaming(lines, path + ".damaged-1"), 1);
+    int kept = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string key = "entry" + std::to_string(i);
+        if (!store->HasKey(key)) continue;
+        ++kept;
+        EXPECT_TRUE(Holds(*store, key, std::string(100, char('a' + i % 26))));
+    }
+    EXPECT_GE(kept, 250) << "one page of 12 holds about 30 rows";
+    EXPECT_LT(kept, 300);
+    EXPECT_EQ(ErrorsNaming(lines, "kept its " + std::to_string(kept) + " readable settings"), 1);
+    store.reset();
+    store = MakeSqlitePrefs(path);
+    EXPECT_EQ(Errors(Log::TakeCaptured()), 0);
+    EXPECT_TRUE(store->HasKey("entry0") || store->HasKey("entry299"));
 }
 
 // ---- The facade ----

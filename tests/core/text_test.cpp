@@ -164,7 +164,9 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         std::string expectedFile;
     };
     const std::string cjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
-    const std::string icons = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+    // The icon font's package installs it twice (TrueType and OpenType); fontconfig may name
+    // either, so only the folder of the package is checked.
+    const std::string icons = "/usr/share/fonts/opentype/font-awesome/";
     const Case cases[] = {
         {"Latin", FontRole::Ui, U'g', kNotoRegular},
         {"Latin with accent", FontRole::Ui, 0x1EC7, kNotoRegular},  // Vietnamese ệ
@@ -191,13 +193,17 @@ TEST_F(FontChain, PicksTheFirstFontWithTheGlyphForEachScript) {
         }
         const FontGlyph g = fonts_->FindGlyph(c.role, c.cp);
         EXPECT_NE(g.glyph, 0u) << c.script;
-        EXPECT_EQ(fonts_->FontName(g.font).substr(0, c.expectedFile.size()), c.expectedFile) << c.script;
+        const std::string name = fonts_->FontName(g.font);
+        if (c.expectedFile == icons)
+            EXPECT_NE(name.find("/font-awesome/"), std::string::npos) << c.script << ": " << name;
+        else
+            EXPECT_EQ(name.substr(0, c.expectedFile.size()), c.expectedFile) << c.script;
     }
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
 }
 
 TEST_F(FontChain, CodePointNoFontHasDrawsThePrimaryFontsBox) {
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Log::TakeCaptured();
     const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, 0x10FFFD);  // private use, plane 16
     EXPECT_EQ(g.glyph, 0u);
@@ -231,7 +237,7 @@ private:
 };
 
 TEST(FontConfig, SkipsMissingDamagedAndMalformedEntriesWithOneLineEach) {
-    if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     TempFolder dir;
     dir.Write("garbage.ttf", "this is not a font, it is a saved error page");
     std::string head;
@@ -289,7 +295,7 @@ TEST(FontConfig, UnreadableListLeavesAnEmptySetThatDrawsNothing) {
 class TextFixture : public FontChain {
 protected:
     void SetUp() override {
-        if (!fs::exists(kNotoRegular)) GTEST_SKIP() << "Noto Sans is not installed";
+        if (!fs::exists(kNotoRegular)) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     }
     GlyphKey Key(char32_t cp, int size) const {
         const FontGlyph g = fonts_->FindGlyph(FontRole::Ui, cp);

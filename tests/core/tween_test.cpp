@@ -429,11 +429,11 @@ TEST_F(TweenTest, KillByTargetMatchesObjectTransformComponentAndId) {
         auto* tint = g->AddComponent<TweenTinted>();
         GameObject* other = CreateGameObject("other");
         static float value = 0;
-        Tween move = Tween::Move(g, {1, 1, 1}, 1.0f);
-        Tween colour = Tween::ToColor(tint, Color{0, 0, 0, 0}, 1.0f);
-        Tween byId = Tween::ToFloat(
-                         nullptr, [] { return value; }, [](float v) { value = v; }, 1, 1.0f)
-                         .SetKey(&token);
+        [[maybe_unused]] Tween move = Tween::Move(g, {1, 1, 1}, 1.0f);
+        [[maybe_unused]] Tween colour = Tween::ToColor(tint, Color{0, 0, 0, 0}, 1.0f);
+        [[maybe_unused]] Tween byId = Tween::ToFloat(
+                                          nullptr, [] { return value; }, [](float v) { value = v; }, 1, 1.0f)
+                                          .SetKey(&token);
         Tween unrelated = Tween::Move(other, {1, 1, 1}, 1.0f);
         Frame();
         EXPECT_EQ(c.kill(g, tint), c.killed);

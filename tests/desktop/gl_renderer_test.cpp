@@ -50,7 +50,7 @@ class GlRendererTest : public test::EngineTest {
 protected:
     void SetUp() override {
         const Where where = RunHereOrInXvfb();
-        if (where == Where::Skip) GTEST_SKIP() << "no display and no xvfb-run";
+        if (where == Where::Skip) FAIL() << "no display and no xvfb-run (tools/setup.sh installs it)";
         here_ = where == Where::Here;
         if (!here_) return;
         EngineTest::SetUp();
@@ -109,14 +109,22 @@ TEST_F(GlRendererTest, ABrokenShaderIsLoggedWithTheDriversMessage) {
 
 TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
     if (!here_) return;
-    WriteScene("Props", R"({"roots": [
-      {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
-      {"name": "a", "position": [-2, 0, 0], "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer"}]},
-      {"name": "b", "position": [0, 0, 0], "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer"}]},
-      {"name": "c", "position": [2, 0, 0], "components": [{"type": "MeshFilter", "mesh": "cone"}, {"type": "MeshRenderer"}]}
-    ]})");
+    // Enough of each kind to keep the instanced draws (fewer would merge into the world geometry).
+    const int copies = int(ScenePass::kInstancedFrom);
+    std::string roots = R"({"name": "Camera", "tag": "MainCamera", "position": [0, 0, -30], "components": [{"type": "Camera"}]})";
+    for (int i = 0; i < copies; ++i) {
+        for (const char* kind : {"cube", "cone"})
+            roots += std::string(R"(, {"name": ")") + kind + std::to_string(i) + R"(", "position": [)" +
+                     std::to_string(i * 2 - copies) + ", " + (kind[1] == 'u' ? "0" : "3") +
+                     R"(, 0], "components": [{"type": "MeshFilter", "mesh": ")" + kind +
+                     R"("}, {"type": "MeshRenderer"}]})";
+    }
+    WriteScene("Props", R"({"roots": [)" + roots + "]}");
     LoadNow("Props");
-    Mesh* own = FindByPath("c")->GetComponent<MeshFilter>()->ownMesh();
+    // The cones share one mesh of their own, which the steps change.
+    Mesh* own = FindByPath("cone0")->GetComponent<MeshFilter>()->ownMesh();
+    std::shared_ptr<Mesh> shared = FindByPath("cone0")->GetComponent<MeshFilter>()->sharedMesh();
+    for (int i = 1; i < copies; ++i) FindByPath("cone" + std::to_string(i))->GetComponent<MeshFilter>()->SetMesh(shared);
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -132,21 +140,21 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
              own->RecalculateNormals();
          },
          1},
-        {"moved, not rebuilt", [&] { FindByPath("c")->transform().localPosition.x = 1.5f; }, 0},
+        {"moved, not rebuilt", [&] { FindByPath("cone0")->transform().localPosition.x = 1.5f; }, 0},
     };
     for (const Step& s : steps) {
         s.change();
         FrameStats stats = Draw();
         EXPECT_EQ(stats.meshUploads, s.uploads) << s.what;
-        EXPECT_EQ(stats.drawCalls, 2) << s.what << ": the cubes share one instanced draw";
-        EXPECT_EQ(stats.triangles, 2 * 12 + int(own->triangleCount())) << s.what;
+        EXPECT_EQ(stats.drawCalls, 2) << s.what << ": each kind shares one instanced draw";
+        EXPECT_EQ(stats.triangles, copies * (12 + int(own->triangleCount()))) << s.what;
     }
 }
 
 TEST_F(GlRendererTest, TheAtlasGoesToTheGpuOnlyWhenItGainedGlyphs) {
     if (!here_) return;
     if (!std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"))
-        GTEST_SKIP() << "Noto Sans is not installed";
+        FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     WriteScene("Hud", R"({"roots": [
       {"name": "UI", "components": [{"type": "Canvas"}], "children": [
         {"name": "label", "components": [{"type": "RectTransform", "sizeDelta": [600, 100]},

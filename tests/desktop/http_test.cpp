@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backends/curl/curl_http.h"
 #include "platform/http.h"
 #include "platform/log.h"
 
@@ -293,7 +294,8 @@ TEST_F(HttpLoopback, ImagesDecodeOrFailWithReason) {
     };
     const std::vector<Case> cases = {
         {"/png", true, "", 3, 2},
-        {"/jpeg", true, "", 16, 8},
+        // A real JPEG from the network is refused unread: stb's JPEG decoder is not safe on it.
+        {"/jpeg", false, "not an image: not a PNG", 0, 0},
         {"/not-image", false, "not an image", 0, 0},
         {"/gif", false, "not an image", 0, 0},
         {"/truncated-png", false, "not an image", 0, 0},
@@ -318,15 +320,14 @@ TEST_F(HttpLoopback, ImagesDecodeOrFailWithReason) {
         EXPECT_TRUE(r.body.empty());
     }
     EXPECT_EQ(results["/png"].image.rgba, kPixels);
-    const std::vector<std::uint8_t>& jpeg = results["/jpeg"].image.rgba;
-    ASSERT_GE(jpeg.size(), 4u);
-    EXPECT_NEAR(jpeg[0], 200, 6);
-    EXPECT_NEAR(jpeg[1], 40, 6);
-    EXPECT_NEAR(jpeg[2], 90, 6);
-    EXPECT_EQ(jpeg[3], 255);
     const std::vector<LogLine> log = Log::TakeCaptured();
     EXPECT_TRUE(LogHas(log, "not an image"));
     EXPECT_TRUE(LogHas(log, "image too large"));
+}
+
+// A PNG with `chunk` (length, type, data and checksum, as written) right after its IHDR.
+std::string WithChunkAfterHeader(std::string png, const std::string& chunk) {
+    return png.insert(8 + 25, chunk);
 }
 
 // A JPEG start and frame header claiming a size, with three components and nothing after.
@@ -349,11 +350,21 @@ TEST(HttpDecode, SizeLimitsApplyBeforeDecoding) {
     const std::vector<Case> cases = {
         {"png over limit", PngHeaderOnly(100, 10), 64, "image too large"},
         {"png over decoder cap", PngHeaderOnly(100000, 10), 1000000, "image too large"},
-        {"jpeg over limit", JpegHeaderOnly(10, 200), 64, "image too large"},
-        {"jpeg over decoder cap", JpegHeaderOnly(10, 5000), 1000000, "image too large"},
+        // JPEG never reaches a decoder, whatever it claims.
+        {"jpeg", JpegHeaderOnly(10, 20), 64, "not an image: not a PNG"},
+        {"jpeg over decoder cap", JpegHeaderOnly(10, 5000), 1000000, "not an image: not a PNG"},
         {"empty", "", 64, "not an image"},
         {"gif", std::string(kGif, sizeof(kGif) - 1), 64, "not an image"},
         {"png header only", PngHeaderOnly(8, 8), 64, "not an image"},
+        // Layouts stb reads carelessly are refused by our chunk check first (an empty IDAT
+        // chunk sent stb's reader into memcpy with a null pointer under the fuzzer).
+        {"empty IDAT chunk",
+         WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12)), 64,
+         "not an image: an empty IDAT chunk"},
+        {"bad checksum",
+         WithChunkAfterHeader(EncodePng(3, 2, kPixels), std::string("\0\0\0\0tEXt\0\0\0\0", 12)), 64,
+         "not an image: chunk tEXt has a bad checksum"},
+        {"cut short", EncodePng(3, 2, kPixels).substr(0, 40), 64, "not an image: no IEND chunk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

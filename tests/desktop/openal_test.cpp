@@ -12,6 +12,7 @@
 
 #include "core/test_wav.h"
 #include "engine/backends/openal/openal_audio.h"
+#include "engine/backends/openal/openal_factory.h"
 #include "platform/log.h"
 
 namespace mower {
@@ -43,7 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kNullDriver);
         audio_ = OpenALAudio::OpenLoopback(kRate);
-        if (!audio_) GTEST_SKIP() << "no ALC_SOFT_loopback; OpenALNullDriverTest covers state";
+        if (!audio_) FAIL() << "this OpenAL has no ALC_SOFT_loopback (OpenAL Soft has)";
         Log::TakeCaptured();
     }
     void TearDown() override {
@@ -155,7 +156,9 @@ TEST_F(OpenALLoopbackTest, StreamPlaysPastItsFirstBuffersToTheEnd) {
         SCOPED_TRACE(tenth);
         const Heard heard = Listen(0.1);
         ASSERT_TRUE(audio_->IsPlaying(voice));
-        if (tenth > 0) EXPECT_NEAR(heard.Hz(), 440, 10);
+        if (tenth > 0) {
+            EXPECT_NEAR(heard.Hz(), 440, 10);
+        }
         EXPECT_GT(heard.Peak(), 5000);
     }
     Listen(0.2);

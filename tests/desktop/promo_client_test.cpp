@@ -12,6 +12,7 @@
 
 #include "core/engine_fixture.h"
 #include "desktop/promo_server_process.h"
+#include "engine/backends/curl/curl_http.h"
 #include "platform/app.h"
 #include "platform/http.h"
 #include "platform/pictures.h"

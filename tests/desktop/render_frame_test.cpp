@@ -16,6 +16,7 @@
 
 #include "core/engine_fixture.h"
 #include "engine/backends/gles/frame_builder.h"
+#include "engine/core/render/mesh_library.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/screen.h"
@@ -109,6 +110,7 @@ TEST_F(RenderFrameTest, CullsWhatTheCameraCannotSee) {
     std::vector<std::string> roots{CameraAt({0, 0, 0})};
     for (const Case& c : cases) roots.push_back(Prop(c.name, c.pos, "red"));
     Load(roots);
+    builder.scene().SetMergeSmallGroups(false);  // every prop its own instance, to read positions
     const DrawList& list = Build();
     EXPECT_EQ(list.visibleRenderers, 2);
     EXPECT_EQ(list.culledRenderers, 3);
@@ -142,6 +144,7 @@ TEST_F(RenderFrameTest, PropsBatchByMeshAndStateButNeverByColour) {
             roots.push_back(
                 Prop("p" + std::to_string(i), {float(i) - 2.0f, 0, 0}, c.props[i].first, c.props[i].second));
         Load(roots);
+        builder.scene().SetMergeSmallGroups(false);  // instancing alone, as for props seen many times
         const DrawList& list = Build();
         std::vector<int> got;
         for (const WorldBatch& b : list.opaque) got.push_back(int(b.instanceCount));
@@ -152,6 +155,57 @@ TEST_F(RenderFrameTest, PropsBatchByMeshAndStateButNeverByColour) {
         EXPECT_TRUE(list.transparent.empty());
         EXPECT_EQ(list.DrawCalls(), int(c.instancesPerBatch.size()));
     }
+}
+
+// Meshes seen only a few times, and grass regions at any count, join one world-geometry draw per
+// state, copied into world space with their tint; meshes seen often stay instanced. The copy is
+// made again when the mesh changes, and draws where the instanced mesh would.
+TEST_F(RenderFrameTest, FewOfAKindAndGrassMergeIntoOneDrawPerState) {
+    std::vector<std::string> roots{CameraAt({0, 0, -20})};
+    for (int i = 0; i < 3; ++i) roots.push_back(Prop("cone" + std::to_string(i), {float(i), 0, 0}, "red", "cone"));
+    roots.push_back(Prop("lamp", {-2, 0, 0}, "flat", "cube"));
+    for (int i = 0; i < int(ScenePass::kInstancedFrom); ++i)
+        roots.push_back(Prop("tree" + std::to_string(i), {float(i) - 4.0f, 3, 0}, "blue", "sphere"));
+    roots.push_back(R"({"name": "grass", "position": [0, -3, 0], "components": [{"type": "MeshFilter"},
+        {"type": "MeshRenderer", "materials": ["blue"]}]})");
+    Load(roots);
+    auto grass = std::make_shared<Mesh>();
+    grass->drawMerged = true;
+    grass->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    grass->SetTriangles({0, 1, 2});
+    FindByPath("grass")->GetComponent<MeshFilter>()->SetMesh(grass);
+
+    const DrawList& list = Build();
+    int instanced = 0, geometry = 0;
+    std::size_t mergedIndices = 0;
+    for (const WorldBatch& b : list.opaque) {
+        if (b.mesh) {
+            ++instanced;
+            EXPECT_EQ(b.instanceCount, ScenePass::kInstancedFrom) << b.mesh->name;
+        } else {
+            ++geometry;
+            mergedIndices += b.indexCount;
+        }
+    }
+    EXPECT_EQ(instanced, 1);  // the trees
+    EXPECT_EQ(geometry, 2);   // lit (cones and grass) and unlit (the lamp)
+    const std::size_t cone = MeshLibrary::Get("cone")->triangles().size();
+    const std::size_t cube = MeshLibrary::Get("cube")->triangles().size();
+    EXPECT_EQ(mergedIndices, 3 * cone + cube + 3);
+    // The grass triangle in world space, with the material's colour.
+    bool found = false;
+    for (const WorldVertex& v : list.worldVertices)
+        if (v.position == glm::vec3(1, -2, 0)) {
+            found = true;
+            EXPECT_EQ(v.color, PackColor({0, 0, 1, 1}));
+        }
+    EXPECT_TRUE(found);
+    // A rebuilt mesh is copied again.
+    grass->SetVertices({{0, 0, 0}, {0, 2, 0}, {1, 2, 0}});
+    const DrawList& again = Build();
+    EXPECT_NE(std::find_if(again.worldVertices.begin(), again.worldVertices.end(),
+                           [](const WorldVertex& v) { return v.position == glm::vec3(1, -1, 0); }),
+              again.worldVertices.end());
 }
 
 TEST_F(RenderFrameTest, TransparentThingsDrawBackToFrontAfterOpaqueOnes) {
@@ -178,6 +232,7 @@ TEST_F(RenderFrameTest, TransparentThingsDrawBackToFrontAfterOpaqueOnes) {
 TEST_F(RenderFrameTest, MirroredPropsTurnTheirWindingRound) {
     Load({CameraAt({0, 0, -10}), Prop("plain", {-1, 0, 0}, "red"),
           Prop("mirror", {1, 0, 0}, "red", "cube", {-1, 1, 1})});
+    builder.scene().SetMergeSmallGroups(false);  // merged copies keep the flag on their batch alike
     const DrawList& list = Build();
     ASSERT_EQ(list.opaque.size(), 2u);
     EXPECT_NE(list.opaque[0].state.flipWinding, list.opaque[1].state.flipWinding);
@@ -248,7 +303,7 @@ TEST_F(RenderFrameTest, ParticleBurstIsOneCameraFacingQuadPerParticleUntilItEnds
 }
 
 TEST_F(RenderFrameTest, TextMeshLiesInThePlaneFacingTheCamera) {
-    if (!HaveFonts()) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({CameraAt({-4, 6, -8}, {30, 25, 0}),
           R"({"name": "Sign", "position": [1, 1, 2], "components": [{"type": "TextMesh", "text": "Mow \uf06c",
               "characterSize": 0.5, "color": [1, 1, 1, 1]}]})"});
@@ -340,7 +395,7 @@ TEST_F(RenderFrameTest, OnlyAChangeOfSpritePictureStartsANewBatch) {
 }
 
 TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
-    if (!HaveFonts()) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({Widget(
         "UI", CanvasOf(0),
         Widget("label", Rect({601, 121}, {0.5f, 0.25f}) +
@@ -367,7 +422,7 @@ TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
 }
 
 TEST_F(RenderFrameTest, TextIsLaidOutAgainOnlyWhenItChangedOrTheAtlasWasRebuilt) {
-    if (!HaveFonts()) GTEST_SKIP() << "Noto Sans is not installed";
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({CameraAt({0, 0, -10}),
           R"({"name": "Sign", "components": [{"type": "TextMesh", "text": "Hello", "characterSize": 1}]})",
           Widget("UI", CanvasOf(0),

@@ -100,7 +100,7 @@ std::string Describe(Rgb c) {
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!HaveXvfb()) FAIL() << "xvfb-run is not installed (tools/setup.sh installs it)";
     }
 };
 
@@ -114,6 +114,10 @@ TEST_F(ScreenshotTest, DemoSceneIsAFullPicture) {
     // The scene's data is clean: nothing about it may reach the error log.
     for (const char* needle : {"shader", "material", "image ", "missing", "text:"})
         EXPECT_EQ(shot.log.find(std::string("error: ") + needle), std::string::npos) << shot.log;
+    // The audio libraries speak through our log: without a sound card that is one plain line.
+    EXPECT_EQ(shot.log.find("ALSA lib"), std::string::npos) << shot.log;
+    EXPECT_EQ(shot.log.find("AL lib:"), std::string::npos) << shot.log;
+    EXPECT_EQ(shot.log.find("error: audio"), std::string::npos) << shot.log;
 
     std::set<int> colours;
     int greenBand = 0, bandPixels = 0;

@@ -259,7 +259,9 @@ TEST(CutMask, BoxCutMatchesTheFullScanBitForBit) {
             ASSERT_EQ(Bits(s.num2), Bits(t.num2)) << "cut " << i;
         }
         // The paths really mow: a fixture that never lowered anything would prove nothing.
-        if (r.width > 2 && r.height > 2) EXPECT_GT(lowered, 0);
+        if (r.width > 2 && r.height > 2) {
+            EXPECT_GT(lowered, 0);
+        }
     }
 }
 

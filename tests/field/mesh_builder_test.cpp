@@ -313,7 +313,9 @@ TEST(MeshBuilder, RebuildsReuseTheirBuffers) {
 }
 
 // Maps mown by random mower paths, and maps of random levels (saddles, exact 0.7 values, equal
-// neighbours), give the same lists and outlines from both builders, bit for bit.
+// neighbours), give the same lists and outlines from both builders, bit for bit. The plain builder
+// recalculates its normals from the winding, so this also holds the reusing builder's directly
+// written normals to the recalculated ones.
 TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
     struct Region {
         int width, height;
@@ -322,7 +324,8 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const Region& r :
-         {Region{40, 40, 1.0f}, Region{7, 13, 0.5f}, Region{2, 2, 1.0f}, Region{3, 30, 2.0f}}) {
+         {Region{43, 43, 0.25f}, Region{40, 40, 1.0f}, Region{7, 13, 0.5f}, Region{2, 2, 1.0f},
+          Region{3, 30, 2.0f}}) {
         SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
         CutMask mask(r.width, r.height, r.scale);
         mask.GenerateMap();
@@ -339,8 +342,9 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
             const GrassMeshData expected =
                 plain.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
             ExpectSameBits(builder.mesh(), expected);
-            if (i % 10 == 0)
+            if (i % 10 == 0) {
                 ASSERT_EQ(builder.CalculateMeshOutlines(), plain.CalculateMeshOutlines()) << "cut " << i;
+            }
         }
         for (int i = 0; i < 20; ++i) {
             Levels map(r.width, r.height);

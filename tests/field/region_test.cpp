@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "field/MeshGenerator.h"
 #include "field/RegionGenerator.h"
 #include "field/RegionManager.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "field/SpawnTree.h"
 #include "match/GameMain.h"
 #include "match/Grass.h"
@@ -137,6 +140,51 @@ TEST_F(FieldTest, FirstCutRenewsTheMapAndBuildsTheFirstMesh) {
     const Bounds b = gen->mesh()->bounds();
     EXPECT_NEAR(b.size().x, (kCells - 1 - 1.4f) * kCell, 1e-4f);
     EXPECT_NEAR(b.size().y, (kCells - 1 - 1.4f) * kCell, 1e-4f);
+}
+
+// Every rebuild along a mower's path lands in the region's one engine mesh exactly as the plain
+// builder makes it (normals as the winding gives them), and after the first two rebuilds the
+// mesh and the builder only trade the same two sets of storage back and forth.
+TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
+    LoadRoots(RegionNode("Region", 0, 0));
+    RegionGenerator* r = Region("Region");
+    ASSERT_NE(r, nullptr);
+    auto* gen = r->GetComponent<MeshGenerator>();
+    Ready(r);
+    const std::shared_ptr<Mesh> mesh = gen->mesh();
+    ASSERT_NE(mesh, nullptr);
+    MeshBuilderBaseline plain;
+    std::set<const void*> storage;
+    std::uint64_t version = mesh->version();
+    for (int i = 0; i < 120; ++i) {
+        const float t = float(i) * 0.09f;
+        r->Cut({4.5f * std::sin(t * 1.3f), 0.0f, -5.0f + t}, 0.75f + 0.25f * float(i % 5), true);
+        if (i == 2) storage.clear();  // the first rebuilds reserve the two sets
+        storage.insert(mesh->vertices().data());
+        storage.insert(mesh->triangles().data());
+        storage.insert(mesh->normals().data());
+        storage.insert(mesh->uv().data());
+    }
+    EXPECT_GT(mesh->version(), version);
+    EXPECT_EQ(gen->mesh(), mesh);
+    EXPECT_LE(storage.size(), 8u);
+    const GrassMeshData expected = plain.GenerateMesh(r->map(), kCells, kCells, kCell);
+    ASSERT_EQ(mesh->vertices().size(), expected.vertices.size());
+    EXPECT_EQ(std::memcmp(mesh->vertices().data(), expected.vertices.data(),
+                          expected.vertices.size() * sizeof(glm::vec3)),
+              0);
+    EXPECT_EQ(std::memcmp(mesh->normals().data(), expected.normals.data(),
+                          expected.normals.size() * sizeof(glm::vec3)),
+              0);
+    EXPECT_EQ(mesh->triangles(), expected.triangles);
+    EXPECT_EQ(mesh->uv().size(), expected.uvs.size());
+    EXPECT_EQ(gen->vertices().data(), mesh->vertices().data());
+    EXPECT_EQ(gen->CalculateMeshOutlines(), plain.CalculateMeshOutlines());
+    // The box follows the new vertices.
+    Bounds box;
+    for (const glm::vec3& v : expected.vertices) box.Encapsulate(v);
+    EXPECT_EQ(mesh->bounds().min, box.min);
+    EXPECT_EQ(mesh->bounds().max, box.max);
 }
 
 TEST_F(FieldTest, CutResultFollowsTheTable) {
@@ -291,6 +339,15 @@ TEST_F(FieldTest, NoCutWhileTheMatchIsNotRunning) {
     EXPECT_FALSE(r->Cut(CellWorld(r, 30, 30), 1.0f, true));
     EXPECT_EQ(r->Level(30, 30), 1.0f);
     EXPECT_EQ(r->rebuildCount(), 2);
+    EXPECT_FALSE(GameMain::MatchRunning());
+
+    // The controller takes its link back when it goes: the field alone is not held by it.
+    Destroy(FindByPath("GameMain"));
+    Frame(1);
+    ASSERT_EQ(GameMain::Instance.Get(), nullptr);
+    EXPECT_FALSE(GameMain::MatchRunning()) << "no controller, no match";
+    EXPECT_TRUE(r->Cut(CellWorld(r, 30, 30), 1.0f, true));
+    EXPECT_EQ(r->Level(30, 30), 0.0f);
 }
 
 TEST_F(FieldTest, BecomingVisibleShowsWhatUnseenCutsDid) {

@@ -18,10 +18,10 @@ namespace {
 
 // The real start, as the runner makes it: entry scene, splash, then the main menu 2.5 s after
 // the splash scene came up (the entry scene forwards at its first frame), the loading bar half
-// full halfway and the menu's arrival just after it is full.
-TEST(ScreenFlowRun, TheSplashFillsItsBarAndLeadsToTheMenuAfterFiveHalfSeconds) {
+// full halfway and the menu's arrival, with its music, just after it is full.
+TEST(ScreenFlowRun, TheSplashFillsItsBarAndLeadsToTheMenuWhoseMusicStarts) {
     auto run = test::RunMower("--headless --script -",
-                              "scene Entry\nscene\nwait 1.25\nget SplashUI/Progress SplashProgress.progress\n"
+                              "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene Entry\nscene\nwait 1.25\nget SplashUI/Progress SplashProgress.progress\n"
                               "get SplashUI/Progress/Label Text.text\nwait 1.2\nscene\n"
                               "get SplashUI/Progress/Fill Image.fillAmount\nwait 0.1\nscene\n"
                               "get DontDestroy._nextScene\nget DontDestroy/Music AudioSource.isPlaying\n");
@@ -36,7 +36,7 @@ TEST(ScreenFlowRun, TheSplashFillsItsBarAndLeadsToTheMenuAfterFiveHalfSeconds) {
     EXPECT_EQ(run.out.rfind("scene = Splash\nSplashUI/Progress SplashProgress.progress", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("%\nscene = Splash\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("scene = StartScreen\nDontDestroy._nextScene = StartScreen\n"
-                           "DontDestroy/Music AudioSource.isPlaying = false\n"),
+                           "DontDestroy/Music AudioSource.isPlaying = true\n"),
               std::string::npos)
         << run.out;
 }

@@ -22,10 +22,7 @@
 #include "match/IsVisible.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
-#if __has_include("match/Enemy.h")
 #include "match/Enemy.h"
-#define MOWER_HAS_BOTS 1
-#endif
 #include "match/bestScore.h"
 #include "match/cameraRay.h"
 #include "platform/audio.h"
@@ -533,7 +530,6 @@ TEST_F(BoardFieldTest, TheBestScoreShowsTheStoredBestAndKeepsTheHigher) {
 // ---------------------------------------------------------------------------------------------
 // The real match scene
 
-#ifdef MOWER_HAS_BOTS
 class BoardMatchTest : public test::EngineTest {
 protected:
     void SetUp() override {
@@ -635,7 +631,6 @@ TEST_F(BoardMatchTest, ABotCutsVisiblyExactlyWhileACameraSeesIt) {
     EXPECT_FALSE(bot->CanCut);
     EXPECT_GT(unseen, 0);  // spawned around the player, most start out of view
 }
-#endif
 
 TEST(BoardRun, TheMatchSceneShowsThePlayersLineAndHoldsThePool) {
     auto run = test::RunMower("--headless --script -",

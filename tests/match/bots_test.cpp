@@ -174,7 +174,8 @@ TEST_F(BotsTest, SetUpTakesAPointAColourATrailASkinAFreeNameTheBoardAndAnArrow) 
         ASSERT_TRUE(e->goArrow) << "the arrow from MowerArena/Prefabs/arrow";
         EXPECT_EQ(e->goArrow->target.Get(), e->gameObject());
         EXPECT_EQ(e->goArrow->gameObject()->parent(), FindByPath("GameUI/Arrows"));
-        if (e->goArrow->imgArrow) EXPECT_EQ(e->goArrow->imgArrow->color, e->enemyColor);
+        ASSERT_TRUE(e->goArrow->imgArrow) << "every bot arrow has its image";
+        EXPECT_EQ(e->goArrow->imgArrow->color, e->enemyColor);
     }
     EXPECT_EQ(names.size(), 9u) << "no nickname twice in a match";
     EXPECT_EQ(points.size(), 9u) << "each bot on its own spawn point";
@@ -427,16 +428,18 @@ TEST_P(BotsDuel, TheStrictlyHigherLevelEliminatesTheOther) {
         EXPECT_EQ(bot->enabled(), !dead);
         if (dead) {
             EXPECT_EQ(bot->transform().position(), glm::vec3(0.0f)) << "parked at the origin";
-            if (bot->goArrow) EXPECT_FALSE(bot->goArrow->target);
+            ASSERT_TRUE(bot->goArrow) << "the bot keeps its arrow";
+            EXPECT_FALSE(bot->goArrow->target);
             EXPECT_FLOAT_EQ(winner->score, before + 5.0f) << "5 points for the winner";
         } else {
             EXPECT_GT(glm::length(bot->transform().position()), 1.0f);
         }
     }
     EXPECT_EQ(main->CounterEnemy, 9 - int(c.deadA) - int(c.deadB));
-    if (!c.deadA && !c.deadB)
+    if (!c.deadA && !c.deadB) {
         EXPECT_GT(glm::distance(a->transform().position(), b->transform().position()), 0.95f)
             << "their bumpers push two bots apart";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotsDuel,
@@ -486,7 +489,7 @@ TEST_F(BotsTest, TheNinthEliminationEndsTheMatchAndABotIsCountedOnce) {
     EXPECT_EQ(main->CounterEnemy, 0);
     EXPECT_TRUE(main->gameOverDO) << "the ninth elimination ends the match whatever the clock shows";
     EXPECT_GT(main->textTime, 100.0);
-    EXPECT_TRUE(FindByPath("GameUI/GameOver")) << "the results screen is up";
+    EXPECT_TRUE(FindByPath("GameOverUI/GameOver")) << "the results screen is up";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,7 +549,9 @@ TEST_F(BotsTest, ABotRoamsBetweenRandomObjectsAndPausesAtEachItReaches) {
     EXPECT_GE(pauses, 2) << "it reaches targets and pauses at them";
     EXPECT_GE(chosen.size(), 2u) << "and then heads for another";
     for (auto& m : main->gost)
-        if (chosen.count(m.Get())) EXPECT_EQ(m->name(), "target");
+        if (chosen.count(m.Get())) {
+            EXPECT_EQ(m->name(), "target");
+        }
 }
 
 struct PassCase {

@@ -112,7 +112,7 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         "get GameMain.upNewbieQuest\nwait 126\nget GameUI/GameScreen/timeLastUI Text.text\nget " + kTimer +
         " Text.text\nget GameMain.upNewbieQuest\n" +
         SampleScript({"GameUI/GameScreen/timeLastUI Text.text", "GameMain.gameOverDO"}, 0.5, 44) +
-        "get GameUI/GameOver GameObject.active\nget " + kTimer +
+        "get GameOverUI/GameOver GameObject.active\nget " + kTimer +
         " GameObject.active\nget GameUI/LeaderBoard GameObject.active\n";
     // Without bots, so that the idle player is not eaten and the match runs out of time.
     auto run =
@@ -167,14 +167,16 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         int n = std::stoi(label);
         EXPECT_LE(n, 11);
         EXPECT_LE(n, prev) << "the last seconds count down";
-        if (over < 0) EXPECT_NEAR(n, remaining, 1.01);
+        if (over < 0) {
+            EXPECT_NEAR(n, remaining, 1.01);
+        }
         prev = n;
     }
     EXPECT_GE(shown, 20);
     EXPECT_EQ(prev, 0) << "the label ends on 0";
     ASSERT_GE(over, 0) << "the clock running out ends the match";
     EXPECT_NEAR(elapsedAtLate + (over + 1) * 0.5, 150.0, 0.51);
-    EXPECT_NE(end.tail.find("GameUI/GameOver GameObject.active = true"), std::string::npos) << end.tail;
+    EXPECT_NE(end.tail.find("GameOverUI/GameOver GameObject.active = true"), std::string::npos) << end.tail;
     EXPECT_NE(end.tail.find(std::string(kTimer) + " GameObject.active = false"), std::string::npos)
         << end.tail;
     EXPECT_NE(end.tail.find("GameUI/LeaderBoard GameObject.active = false"), std::string::npos) << end.tail;
@@ -275,7 +277,9 @@ TEST(MatchFlow, LoadingPanelFillsEveryRowAndShowsThePlayersMower) {
             full += pct == 100;
         }
         if (full == 10) filled = true;
-        if (row[10] == "false") EXPECT_TRUE(filled) << "the panel slides away only once every bar is full";
+        if (row[10] == "false") {
+            EXPECT_TRUE(filled) << "the panel slides away only once every bar is full";
+        }
     }
     EXPECT_TRUE(filled);
     EXPECT_EQ(s.tail, "StartUI/LoadPlayer/row_0/name Text.text = Mowzart\n")

@@ -212,7 +212,9 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     int frames = 0;
     while (p->scoreLevel == 0 && frames++ < 600) {
         Frame();
-        if (p->scoreLevel == 0) EXPECT_LE(p->_score, main->scoreLevelCount[0]);
+        if (p->scoreLevel == 0) {
+            EXPECT_LE(p->_score, main->scoreLevelCount[0]);
+        }
     }
     ASSERT_EQ(p->scoreLevel, 1);
     EXPECT_EQ(p->_score, main->scoreLevelCount[0] + 1);
@@ -271,6 +273,36 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     ASSERT_EQ(p->scoreLevel, 2);
     EXPECT_EQ(p->_score, main->scoreLevelCount[1] + 1);
     EXPECT_FLOAT_EQ(p->inputRadius, (main->scaleNum[1] + 2) * 0.25f);
+}
+
+TEST_F(PlayerTest, ADriveAlongARegionBorderScoresAsOneInsideARegion) {
+    // The day map's regions are 10.5 units wide, 10 apart, so columns meet at x = 10. Just short
+    // of it the mower's cut list holds both regions while the second lowers only a sliver of the
+    // circle, too few cells to count on its own.
+    struct Drive {
+        const char* what;
+        float x;
+    };
+    int scores[2] = {};
+    const Drive drives[] = {{"inside a region", 15.0f}, {"along the border", 9.1f}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(drives[i].what);
+        PlayerControl* p = StartMatch();
+        ASSERT_NE(p, nullptr);
+        Place(p, {drives[i].x, 0, 22});
+        if (i == 1) {
+            ASSERT_GE(p->CutRegion.size(), 2u) << "the border is where two regions meet";
+        }
+        Touch(true);
+        InputFeed::Steer({0, 1});
+        Frame(90);
+        Touch(false);
+        InputFeed::Steer({0, 0});
+        scores[i] = p->_score;
+    }
+    EXPECT_GT(scores[0], 10);
+    // A pass counts when any region of the list counted it, so the border drive loses nothing.
+    EXPECT_GE(scores[1], scores[0] * 9 / 10) << "inside " << scores[0] << ", border " << scores[1];
 }
 
 TEST_F(PlayerTest, OneLevelPerScoreAndNoneAtTheTop) {

@@ -3,10 +3,13 @@
 // second process reading what the first wrote.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 
 #include "app/run_mower.h"
 #include "core/engine_fixture.h"
+#include "engine/backends/sqlite/sqlite_prefs.h"
 #include "progression/Var.h"
 
 namespace mower {
@@ -87,6 +90,28 @@ TEST_F(VarTest, EveryPersistedPropertyWritesItsKeyOnAssignment) {
     EXPECT_EQ(Var::playerName.get(), "PLAYER_1");
 }
 
+// A stored count at the end of the int range (a damaged or edited store) stays there.
+TEST_F(VarTest, CountingSaturatesAtTheEndsOfTheIntRange) {
+    Prefs::SetInt("counterGame", INT_MAX);
+    Prefs::SetInt("activeRank", INT_MIN);
+    Var::Load();
+    ++Var::counterGame;
+    Var::counterSession = INT_MAX - 1;
+    Var::counterSession += 5;
+    --Var::activeRank;
+    Var::actSkin = INT_MIN;
+    Var::actSkin -= INT_MAX;
+    EXPECT_EQ(Prefs::GetInt("counterGame"), INT_MAX);
+    EXPECT_EQ(Prefs::GetInt("counterSession"), INT_MAX);
+    EXPECT_EQ(Prefs::GetInt("activeRank"), INT_MIN);
+    EXPECT_EQ(Prefs::GetInt("actSkin"), INT_MIN);
+    Var::actSkin -= INT_MIN;  // subtracting the most negative value goes up, and stops at INT_MAX
+    EXPECT_EQ(Var::actSkin.get(), 0);
+    Var::actSkin = 1;
+    Var::actSkin -= INT_MIN;
+    EXPECT_EQ(Var::actSkin.get(), INT_MAX);
+}
+
 TEST_F(VarTest, ChoosingAModelLoadsItsPlayerTemplateAtOnce) {
     WriteResource("MowerArena/Prefabs/varPlayer/Player_type2.json", R"({"name": "Player", "tag": "Player"})");
     Var::Load();
@@ -158,4 +183,35 @@ TEST(VarAcrossRuns, ASecondProcessReadsWhatTheFirstWrote) {
 }
 
 }  // namespace
+// A stored model or skin past the tables (a damaged store) still gives the player a mower: the
+// first model and the first skin stand in, each with a log line.
+TEST(VarAcrossRuns, AStoredMowerPastTheTablesFallsBackToTheFirst) {
+    struct Case {
+        const char* what;
+        int model, skin;
+        const char* expect;  // Var.actModel and Var.actSkin in the match
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"model past the table", 99, 3, "Var.actModel = 0\nVar.actSkin = 0\n",
+         "mower model 99 does not exist"},
+        {"negative model", -1, 0, "Var.actModel = 0\nVar.actSkin = 0\n", "mower model -1 does not exist"},
+        {"skin past the table", 2, 99, "Var.actModel = 2\nVar.actSkin = 0\n",
+         "stored skin 99 is past the 6 skins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run =
+            test::RunMower("--headless --script -",
+                           "prefs set tutorial int 1\nprefs set actModel int " + std::to_string(c.model) +
+                               "\nprefs set actSkin int " + std::to_string(c.skin) +
+                               "\nscene GameScreen\nframes 2\ncount Player\nget Var.actModel\n"
+                               "get Var.actSkin\nlog\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("count Player = 1\n" + std::string(c.expect), 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(c.logged), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("could not be created"), std::string::npos) << run.out;
+    }
+}
+
 }  // namespace mower

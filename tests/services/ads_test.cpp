@@ -261,6 +261,8 @@ TEST_F(AdsTest, NoVideoAnywhereShowsTheMessageAndGrantsNothing) {
     Wait(3);
     EXPECT_FALSE(bar->isShowing);
     EXPECT_EQ(bar->transform().localPosition, bar->startPos);
+    Probe()->Ask();
+    EXPECT_TRUE(bar->isShowing) << "once the first has gone, the next message shows";
     EXPECT_EQ(RewardProbe::rewarded + RewardProbe::notRewarded, 0);
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Screen");
 }
@@ -337,6 +339,25 @@ TEST_F(AdsTest, NetworkARequestsCarryTheStoredConsentChoice) {
         EXPECT_EQ(turnedOn, 1);
         EXPECT_TRUE(NetworkA()->IsLoaded());
     }
+}
+
+// The ids come from the build settings through the Android configuration; test mode swaps
+// network A's ids for its test ids, which are settings too.
+TEST_F(AdsTest, IdsComeFromTheBuildSettingsAndTestModeUsesTheTestIds) {
+    WriteScene("Test", R"({"roots": [{"name": "Ads", "components": [{"type": "ADS", "testOn": true}]}]})");
+    LoadNow("Test");
+    ADS* ads = ADS::Instance.Get();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->NetworkAAppId, BuildSettings::Get("networkA.testAppId"));
+    EXPECT_EQ(ads->NetworkARewardedId, BuildSettings::Get("networkA.testRewardedId"));
+    EXPECT_EQ(ads->NetworkBGameId, BuildSettings::Get("networkB.gameId"));
+    EXPECT_EQ(ads->ZentrixId, BuildSettings::Get("crossPromotion.id"));
+    EXPECT_EQ(ads->NetworkBPlacementIdRewarded, "rewardedVideo");
+    EXPECT_FALSE(ads->NetworkARewardedId.empty());
+    World::Get().Reset();
+    Instantiate(Resources::LoadTemplate(ADS::kTemplate));
+    EXPECT_EQ(ADS::Instance->NetworkAAppId, "") << "outside test mode it is not taken from the configuration";
+    EXPECT_EQ(ADS::Instance->NetworkARewardedId, BuildSettings::Get("networkA.rewardedId"));
 }
 
 // Show hands the scene to the loading screen; a second controller (a scene holding one loaded

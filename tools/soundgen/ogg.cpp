@@ -2,13 +2,12 @@
 #include "tools/soundgen/ogg.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-
-#define STB_VORBIS_HEADER_ONLY
-#include "stb_vorbis.h"
 
 namespace mower::soundgen {
 
@@ -81,25 +80,60 @@ std::vector<std::uint8_t> EncodeOgg(const Clip& clip, float quality, std::uint32
     return out;
 }
 
+namespace {
+// libvorbisfile reads from memory through these callbacks.
+struct MemorySource {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t at = 0;
+};
+
+std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source) {
+    auto* m = static_cast<MemorySource*>(source);
+    const std::size_t want = size * count;
+    const std::size_t n = std::min(want, m->bytes->size() - m->at);
+    std::memcpy(out, m->bytes->data() + m->at, n);
+    m->at += n;
+    return size ? n / size : 0;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemorySource*>(source);
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? ogg_int64_t(m->at)
+                                                  : ogg_int64_t(m->bytes->size());
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > ogg_int64_t(m->bytes->size())) return -1;
+    m->at = std::size_t(to);
+    return 0;
+}
+
+long TellMemory(void* source) {
+    return long(static_cast<MemorySource*>(source)->at);
+}
+}  // namespace
+
 std::optional<Clip> DecodeOgg(const std::vector<std::uint8_t>& bytes, std::string* error) {
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &err, nullptr);
-    if (v == nullptr) {
-        if (error) *error = "stb_vorbis could not open the stream (error " + std::to_string(err) + ")";
+    MemorySource source{&bytes};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks = {&ReadMemory, &SeekMemory, nullptr, &TellMemory};
+    const int rc = ov_open_callbacks(&source, &vf, nullptr, 0, callbacks);
+    if (rc != 0) {
+        if (error) *error = "vorbisfile could not open the stream (error " + std::to_string(rc) + ")";
         return std::nullopt;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const vorbis_info* info = ov_info(&vf, -1);
     Clip clip;
-    clip.rate = int(info.sample_rate);
-    std::vector<float> frame(4096 * std::size_t(std::max(1, info.channels)));
+    clip.rate = info ? int(info->rate) : 0;
     for (;;) {
-        const int got =
-            stb_vorbis_get_samples_float_interleaved(v, info.channels, frame.data(), int(frame.size()));
+        float** pcm = nullptr;
+        int link = 0;
+        const long got = ov_read_float(&vf, &pcm, 4096, &link);
+        if (got == OV_HOLE) continue;
         if (got <= 0) break;
-        for (int i = 0; i < got; ++i)
-            clip.samples.push_back(frame[std::size_t(i) * std::size_t(info.channels)]);
+        // Mono is all the generator writes; the first channel is the clip.
+        for (long i = 0; i < got; ++i) clip.samples.push_back(pcm[0][i]);
     }
-    stb_vorbis_close(v);
+    ov_clear(&vf);
     return clip;
 }
 

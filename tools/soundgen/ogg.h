@@ -1,5 +1,5 @@
 // OGG Vorbis in and out for the sound generator: encoding through libvorbisenc, decoding
-// through stb_vorbis, the same decoder the game uses, so a check here is a check of what the
+// through libvorbisfile, the same decoder the game uses, so a check here is a check of what the
 // game will hear.
 // Limits: mono only; the whole file is held in memory.
 #pragma once

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/backends/curl/curl_http.h"
 #include "platform/http.h"
 #include "platform/log.h"
 

@@ -22,6 +22,7 @@ public:
     const DrawList& last() const { return list_; }
 
     ImageLibrary& images() { return images_; }
+    ScenePass& scene() { return scene_; }
     TextCache& text() { return text_; }
 
 private:

@@ -84,13 +84,8 @@ ImageLibrary::Picture ImageLibrary::Load(std::string_view name) const {
         return p;
     }
     std::string file;
-    for (const char* ext : {".png", ".jpg", ".jpeg"}) {
-        std::string candidate = std::string(name) + ext;
-        if (Resources::Exists(candidate)) {
-            file = candidate;
-            break;
-        }
-    }
+    // PNG only: the one format our picture decoder reads.
+    if (Resources::Exists(std::string(name) + ".png")) file = std::string(name) + ".png";
     std::string bytes;
     if (file.empty() || !ReadBytes(Resources::PathOf(file), bytes)) {
         Log::Error("image " + std::string(name) + ": no picture file (" + std::string(name) +

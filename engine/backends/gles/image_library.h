@@ -1,5 +1,5 @@
 // Pictures by resource name for sprites and material textures: "ui/panel" is resources/ui/panel.png
-// (or .jpg), decoded once with the game's image limits. An optional sidecar resources/ui/panel.json
+// (PNG only), decoded once with the game's image limits. An optional sidecar resources/ui/panel.json
 // ({"border": [left, bottom, right, top]} in pixels) gives a sliced sprite its 9-patch borders.
 // A missing or undecodable picture is one log line and a plain white stand-in, so the image still
 // shows its colour. CPU only: the GL side asks for the pixels once, uploads, and lets them go.

@@ -47,6 +47,10 @@ WorldState ScenePass::StateOf(const Material& m, Color& tint) const {
 }
 
 void ScenePass::Build(DrawList& out, int width, int height) {
+    ++frame_;
+    // Copies of meshes not drawn for a while (their region destroyed, the scene left) are dropped.
+    if (frame_ % 600 == 0)
+        std::erase_if(baked_, [&](const auto& entry) { return entry.second.lastFrame + 600 < frame_; });
     opaqueMeshes_.clear();
     decalMeshes_.clear();
     transparentMeshes_.clear();
@@ -110,7 +114,8 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             // Culled inside, where the transform is at hand anyway.
             auto& mr = static_cast<MeshRenderer&>(*r);
             auto* filter = mr.GetComponent<MeshFilter>();
-            std::shared_ptr<Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+            if (!filter) continue;
+            const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
             if (!mesh || mesh->triangles().empty()) continue;
             glm::mat4 model = mr.transform().localToWorld();
             Bounds box = mesh->bounds().Transformed(model);
@@ -123,7 +128,9 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             MeshRecord rec;
             rec.state = StateOf(mr.materials.empty() ? Material{} : mr.materials.front(), tint);
             rec.state.flipWinding = glm::determinant(glm::mat3(model)) < 0;
-            rec.mesh = std::move(mesh);
+            rec.mesh = mesh;
+            rec.owner = &mr;
+            rec.tint = tint;
             rec.instance.model = model;
             glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
             rec.instance.normal0 = normal[0];
@@ -150,6 +157,45 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             AddText(static_cast<TextMesh&>(*r), out);
     }
     EmitBatches(out);
+}
+
+void ScenePass::AddMerged(const MeshRecord& rec, DrawList& out) {
+    const Mesh& mesh = *rec.mesh;
+    const glm::mat4& model = rec.instance.model;
+    Baked& baked = baked_[rec.owner];
+    baked.lastFrame = frame_;
+    const std::vector<glm::vec3>& positions = mesh.vertices();
+    if (baked.meshId != mesh.id() || baked.version != mesh.version() || baked.model != model ||
+        !(baked.tint == rec.tint) || baked.vertices.size() != positions.size()) {
+        baked.meshId = mesh.id();
+        baked.version = mesh.version();
+        baked.model = model;
+        baked.tint = rec.tint;
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+        const std::vector<glm::vec3>& normals = mesh.normals();
+        const std::vector<glm::vec2>& uv = mesh.uv();
+        const std::vector<Color>& colors = mesh.colors();
+        const std::uint32_t plain = PackColor(rec.tint);
+        baked.vertices.resize(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            WorldVertex& v = baked.vertices[i];
+            v.position = glm::vec3(model * glm::vec4(positions[i], 1.0f));
+            // Left unnormalised, as the instanced path hands it over: the shader normalises.
+            v.normal = i < normals.size() ? normalMatrix * normals[i] : glm::vec3(0.0f);
+            v.uv = i < uv.size() ? uv[i] : glm::vec2(0.0f);
+            v.color = i < colors.size() ? PackColor(Multiply(colors[i], rec.tint)) : plain;
+        }
+    }
+    const WorldState& state = rec.state;
+    const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
+    const auto base = std::uint32_t(out.worldVertices.size());
+    out.worldVertices.insert(out.worldVertices.end(), baked.vertices.begin(), baked.vertices.end());
+    const std::vector<std::uint32_t>& triangles = mesh.triangles();
+    const std::size_t at = scratch_.size();
+    scratch_.resize(at + triangles.size());
+    std::uint32_t* dst = scratch_.data() + at;
+    for (std::size_t i = 0; i < triangles.size(); ++i) dst[i] = base + triangles[i];
+    AddGeometry(state, firstIndex, rec.depth, false);
 }
 
 void ScenePass::AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend) {
@@ -270,6 +316,7 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     style.alignV = TextAlignV::Middle;
     style.wrap = false;
     style.snapToPixels = false;
+    style.language = text_.DefaultLanguage();
     const TextLayoutResult& layout = text_.Layout(&r, r.text, style, {0.0f, 0.0f});
     if (layout.quads.empty()) return;
 
@@ -344,7 +391,24 @@ void ScenePass::EmitBatches(DrawList& out) {
                                 scratch_.begin() + rec.first + rec.count);
         last->indexCount += rec.count;
     };
-    for (std::uint32_t i : order_) addMesh(out.opaque, opaqueMeshes_[i]);
+    // Runs of one state and mesh: merged grass, and small meshes seen only a few times, go to the
+    // world geometry; the rest stay instanced.
+    for (std::size_t i = 0; i < order_.size();) {
+        std::size_t j = i + 1;
+        const MeshRecord& first = opaqueMeshes_[order_[i]];
+        while (j < order_.size() && opaqueMeshes_[order_[j]].mesh == first.mesh &&
+               opaqueMeshes_[order_[j]].state == first.state)
+            ++j;
+        const bool merge = first.mesh->drawMerged || (mergeSmallGroups_ && j - i < kInstancedFrom &&
+                                                      first.mesh->vertices().size() <= kMergeVertices);
+        for (std::size_t k = i; k < j; ++k) {
+            if (merge)
+                AddMerged(opaqueMeshes_[order_[k]], out);
+            else
+                addMesh(out.opaque, opaqueMeshes_[order_[k]]);
+        }
+        i = j;
+    }
     // Decals lie flat on the ground and rarely overlap, so they need no depth order: sorted like
     // opaque props, every shadow or patch of one kind is one instanced draw.
     std::sort(decalMeshes_.begin(), decalMeshes_.end(), [](const MeshRecord& x, const MeshRecord& y) {

@@ -4,12 +4,17 @@
 // the per-frame geometry of trails, particle bursts and 3D text built in world space.
 // Materials become state here: see-through ones blend at a third of their alpha with depth
 // writes off; effects and text are unlit and two-sided whatever their material says.
+// Meshes marked drawMerged (the grass regions), and small meshes drawn fewer than kInstancedFrom
+// times in a frame (a house's parts, a lone cart), join the per-frame world geometry instead of
+// an instanced draw each: every such renderer keeps a world-space copy, made again only when its
+// mesh, transform or tint changes, and all of one state become a single draw.
 // Reads the scene only. Limits: one directional light; transparent batches are sorted by their
 // box centres, not per triangle, and particles within one burst are not sorted.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/backends/gles/draw_list.h"
@@ -28,11 +33,17 @@ class ScenePass {
 public:
     // The alpha a see-through material keeps, so the mower shows through trees and walls.
     static constexpr float kSeeThroughAlpha = 0.35f;
+    // A mesh seen this many times or more keeps its instanced draw; below, small ones merge.
+    static constexpr std::size_t kInstancedFrom = 8;
+    static constexpr std::size_t kMergeVertices = 2048;
 
     ScenePass(ImageLibrary& images, TextCache& text) : images_(images), text_(text) {}
 
     // Fills the 3D part of `out` (camera, light, batches, instances, world geometry).
     void Build(DrawList& out, int width, int height);
+    // Whether small meshes seen only a few times merge into the world geometry (on by default;
+    // drawMerged meshes always do).
+    void SetMergeSmallGroups(bool on) { mergeSmallGroups_ = on; }
 
 private:
     struct MeshRecord {
@@ -40,6 +51,8 @@ private:
         std::shared_ptr<const Mesh> mesh;
         InstanceData instance;
         float depth = 0;
+        const void* owner = nullptr;  // the renderer, which keys its world-space copy
+        Color tint;
     };
     // A range of scratch indices into out.worldVertices, re-emitted in drawing order.
     struct GeometryRecord {
@@ -58,6 +71,8 @@ private:
     float DepthOf(const glm::vec3& p) const { return glm::dot(p - view_.position, view_.forward); }
 
     void AddMesh(MeshRenderer& r);
+    // Appends the world-space copy of a record's mesh to the frame's opaque geometry.
+    void AddMerged(const MeshRecord& rec, DrawList& out);
     void AddTrail(TrailRenderer& r, DrawList& out);
     void AddParticles(ParticleSystem& r, DrawList& out);
     void AddText(TextMesh& r, DrawList& out);
@@ -74,6 +89,18 @@ private:
     std::vector<GeometryRecord> opaqueGeometry_, transparentGeometry_;
     std::vector<std::uint32_t> scratch_;  // indices of per-frame geometry in building order
     std::vector<std::uint32_t> order_;    // sort scratch
+
+    struct Baked {
+        std::uint64_t meshId = 0;
+        std::uint64_t version = 0;
+        glm::mat4 model{1.0f};
+        Color tint;
+        std::uint64_t lastFrame = 0;
+        std::vector<WorldVertex> vertices;
+    };
+    std::unordered_map<const void*, Baked> baked_;  // by renderer
+    std::uint64_t frame_ = 0;
+    bool mergeSmallGroups_ = true;
 };
 
 }  // namespace mower

@@ -1,8 +1,10 @@
 // Laid-out text per owner, and the fonts and atlas behind it.
 #include "engine/backends/gles/text_cache.h"
 
+#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/text_direction.h"
 
 namespace mower {
 
@@ -35,7 +37,7 @@ std::uint32_t TextCache::generation() const {
 bool TextCache::SameStyle(const TextStyle& a, const TextStyle& b) {
     return a.role == b.role && a.fontSize == b.fontSize && a.alignH == b.alignH && a.alignV == b.alignV &&
            a.wrap == b.wrap && a.upperCase == b.upperCase && a.kerning == b.kerning &&
-           a.lineSpacing == b.lineSpacing && a.snapToPixels == b.snapToPixels;
+           a.lineSpacing == b.lineSpacing && a.snapToPixels == b.snapToPixels && a.language == b.language;
 }
 
 const TextLayoutResult& TextCache::Layout(const void* owner, std::string_view text, const TextStyle& style,
@@ -50,9 +52,19 @@ const TextLayoutResult& TextCache::Layout(const void* owner, std::string_view te
     e.text = text;
     e.style = style;
     e.rect = rect;
-    e.result = layout_->Layout(text, style, rect);
+    e.result = layout_->Layout(LogicalOrderOf(text), style, rect);
     ++layoutsThisFrame_;
     return e.result;
+}
+
+const std::string& TextCache::DefaultLanguage() {
+    const std::string device = Application::systemLanguage();
+    if (!languageKnown_ || device != deviceLanguage_) {
+        deviceLanguage_ = device;
+        defaultLanguage_ = NormalizeLanguage(device);
+        languageKnown_ = true;
+    }
+    return defaultLanguage_;
 }
 
 float TextCache::LineHeight(FontRole role, float pixelSize) {

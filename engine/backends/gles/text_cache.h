@@ -2,6 +2,7 @@
 // kept per owner (a UI Text or a TextMesh), so a label that did not change is not laid out again.
 // A layout is redone when its text, style or rectangle changed, or when the atlas was rebuilt
 // (its quads point at texels that are gone). Owners not drawn for a while are forgotten.
+// A text the dictionary handed out reversed is laid out in its logical order (text_direction.h).
 // CPU only: the GL side uploads the atlas's dirty rectangle.
 // Limits: fonts are read once, at the first text drawn; without fonts.json text draws nothing.
 #pragma once
@@ -28,6 +29,8 @@ public:
     // The layout of `text` for `owner`, made again only when something it depends on changed.
     const TextLayoutResult& Layout(const void* owner, std::string_view text, const TextStyle& style,
                                    glm::vec2 rect);
+    // The language texts are in unless they say otherwise: the device's, normalized.
+    const std::string& DefaultLanguage();
     // Line height in pixels of the role's primary font at `pixelSize` (for 3D text sizing).
     float LineHeight(FontRole role, float pixelSize);
 
@@ -41,7 +44,7 @@ public:
 
 private:
     struct Entry {
-        std::string text;
+        std::string text;  // as the owner holds it
         TextStyle style;
         glm::vec2 rect{0.0f};
         TextLayoutResult result;
@@ -58,6 +61,8 @@ private:
     std::uint64_t frame_ = 0;
     int layoutsThisFrame_ = 0, layoutsLastFrame_ = 0;
     TextLayoutResult empty_;
+    std::string deviceLanguage_, defaultLanguage_;
+    bool languageKnown_ = false;
 };
 
 }  // namespace mower

@@ -167,6 +167,7 @@ void UiPass::DrawText(Text& text, const Place& place, UiMeshBuilder& mesh, DrawL
     style.upperCase = text.upperCase;
     style.lineSpacing = text.lineSpacing;
     style.snapToPixels = true;
+    style.language = text.language.empty() ? text_.DefaultLanguage() : NormalizeLanguage(text.language);
     const glm::vec2 rect{place.rect.width * k, place.rect.height * k};
     const TextLayoutResult& layout = text_.Layout(&text, text.text, style, rect);
     if (layout.quads.empty()) return;

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/text_direction.h"
 
 namespace mower {
 namespace {
@@ -29,8 +30,11 @@ bool ShowWithLibnotify(const ScheduledNotification& reminder, std::string& error
     }
     const LocalNotification& n = reminder.notification;
     const std::string icon = IconPath(n.largeIcon.empty() ? n.smallIcon : n.largeIcon);
+    // Right-to-left texts are kept reversed, as the dictionary hands them out; the desktop lays
+    // text out itself and needs them in reading order.
+    const std::string title = LogicalOrderOf(n.title), text = LogicalOrderOf(n.text);
     NotifyNotification* note =
-        notify_notification_new(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
+        notify_notification_new(title.c_str(), text.c_str(), icon.empty() ? nullptr : icon.c_str());
     notify_notification_set_urgency(note, NOTIFY_URGENCY_NORMAL);
     GError* failure = nullptr;
     const bool shown = notify_notification_show(note, &failure);

@@ -8,6 +8,8 @@
 // AL_PITCH clamped to [0, 255] (AL refuses negatives); mute is AL_GAIN 0 with the volume kept.
 // Limits: see the header. AL errors are logged, never raised.
 #include "engine/backends/openal/openal_audio.h"
+#include "engine/backends/openal/library_logs.h"
+#include "engine/backends/openal/openal_factory.h"
 
 #include <AL/alext.h>
 
@@ -50,11 +52,16 @@ std::unique_ptr<IAudioDevice> MakeOpenALAudio() {
 }
 
 std::unique_ptr<OpenALAudio> OpenALAudio::OpenDefault() {
+    QuietAudioLibraryLogs();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) {
-        Log::Error("audio: no sound output device could be opened; the game runs silent");
+        // Normal on a machine without a sound card: one plain line, not an error.
+        const std::string reason = TakeAudioLibraryReason();
+        Log::Info("audio: no sound output device" + (reason.empty() ? std::string() : " (" + reason + ")") +
+                  "; sound is off");
         return nullptr;
     }
+    TakeAudioLibraryReason();
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
         Log::Error("audio: the sound device refused a mixing context; the game runs silent");

@@ -1,6 +1,6 @@
-// The OpenAL Soft audio device. Game code gets it through MakeOpenALAudio() (platform/audio.h);
-// this header exists for the loopback device, which mixes only when asked so tests can inspect
-// the sound that would have reached the speakers.
+// The OpenAL Soft audio device. The program gets it through MakeOpenALAudio()
+// (engine/backends/openal/openal_factory.h); this header exists for the loopback device, which mixes only
+// when asked so tests can inspect the sound that would have reached the speakers.
 //
 // Limits: one context per device; every call makes this device's context current first, so two
 // devices may live side by side but not on two threads. Voices are 2D (relative to the

@@ -6,8 +6,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
+#include <vector>
 
 #include "engine/backends/gles/renderer.h"
 #include "engine/backends/sdl/sdl_device.h"
@@ -45,6 +48,33 @@ void UpdateScreenSize(SDL_Window* window) {
     float scale = w > 0 ? float(pw) / float(w) : 1.0f;
     Screen::SetSize(pw, ph, ddpi * scale);
 }
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Per-frame figures of a run, printed once at its end.
+struct FrameLog {
+    std::vector<int> drawCalls;
+    std::vector<double> cpuMs;
+
+    void Print() const {
+        if (drawCalls.empty()) return;
+        std::vector<int> d = drawCalls;
+        std::vector<double> c = cpuMs;
+        std::sort(d.begin(), d.end());
+        std::sort(c.begin(), c.end());
+        const std::size_t n = d.size(), mid = n / 2, p99 = std::min(n - 1, n * 99 / 100);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "frame stats: frames=%zu draw_calls median=%d p99=%d max=%d cpu_ms median=%.3f p99=%.3f "
+                      "max=%.3f\n",
+                      n, d[mid], d[p99], d.back(), c[mid], c[p99], c.back());
+        std::cerr << line;
+    }
+};
 
 }  // namespace
 
@@ -102,6 +132,7 @@ int RunDesktop(const DesktopOptions& options) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
     long shotFrames = shot ? std::max(1L, std::lround(options.screenshotAfter * 60.0)) : 0;
+    FrameLog frameLog;
     bool running = true;
     while (running) {
         SDL_Event e;
@@ -127,18 +158,25 @@ int RunDesktop(const DesktopOptions& options) {
         }
         input.BeginFrame();
         if (options.beforeFrame) options.beforeFrame();
+        const double cpu0 = options.frameStats ? ThreadSeconds() : 0.0;
         World::Get().Frame(dt);
 
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(win.window, &pw, &ph);
         renderer->Render(pw, ph);
+        if (options.frameStats) {
+            frameLog.cpuMs.push_back((ThreadSeconds() - cpu0) * 1000.0);
+            frameLog.drawCalls.push_back(renderer->LastFrame().drawCalls);
+        }
         if (shot && --shotFrames <= 0) {
             bool ok = WriteFramebufferPng(options.screenshotPath, pw, ph);
             std::cerr << (ok ? "mower: wrote " : "mower: could not write ") << options.screenshotPath << "\n";
+            frameLog.Print();
             return ok ? 0 : 1;
         }
         SDL_GL_SwapWindow(win.window);
     }
+    frameLog.Print();
     return 0;
 }
 

@@ -15,6 +15,9 @@ struct DesktopOptions {
     std::string screenshotPath;   // render `screenshotAfter` seconds, write a PNG, quit
     double screenshotAfter = 1.0;
     std::function<void()> beforeFrame;  // called before every engine frame (an autopilot steering)
+    // At the end, prints to standard error the median, 99th percentile and maximum of the draw
+    // calls per frame, and of the CPU time of the engine frame plus the renderer's frame.
+    bool frameStats = false;
 };
 
 // Returns the process exit status. With no display it says so (and how to run headless).

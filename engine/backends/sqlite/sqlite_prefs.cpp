@@ -3,28 +3,48 @@
 // Durability: every Set*, DeleteKey and DeleteAll is its own committed transaction before it
 // returns (no explicit BEGIN; WAL with synchronous=FULL fsyncs the log at each commit). A kill of
 // the process at any moment after a call returns loses nothing; so does an OS crash or a power
-// cut, as far as the device honours fsync. A write that fails anyway (disk full, the file locked
-// by another process for longer than the busy timeout) is logged, kept in the cache so the
-// running game stays consistent, and retried by Save() and when the store closes.
+// cut, as far as the device honours fsync.
+//
+// When the file will not take a write (disk full, locked by another process for longer than the
+// busy timeout, a read-only folder), the change is kept in the cache and the key joins the
+// pending list, in write order. From then on every change first retries the whole list in one
+// transaction together with itself, and so does Tick() every retry interval: the file either
+// takes all of them or none, so it never holds a later value without an earlier one. The first
+// failure is one log line and Prefs::ReportCannotSave(); catching up is one more line.
+//
+// Opening: a file that does not exist (or is empty: a first start cut short) is made under a
+// temporary name and linked into place, so no half-made store is ever seen under the real name.
+// A file that fails its integrity check or holds something else is moved aside after its readable
+// rows are copied out, and they go into the fresh store. A file that can be read but not written
+// is used read-only (its values are loaded and changes pend until it can be written).
 //
 // Limits: the whole table is read into the cache at open and gets never touch the disk, so a
 // second process writing the same file is seen only by stores opened after it wrote. Values are
-// int, float (stored as REAL; NaN is kept as NULL) and UTF-8 strings. Not thread-safe.
+// int, float (stored as REAL; NaN is kept as NULL) and UTF-8 strings. Not thread-safe. POSIX.
 #include "engine/backends/sqlite/sqlite_prefs.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -56,6 +76,9 @@ constexpr const char* kUpsert =
 constexpr const char* kDeleteOne = "DELETE FROM prefs WHERE k = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 constexpr const char* kSelectAll = "SELECT k, t, v FROM prefs";
+// The key order both ways, for reading around a damaged page.
+constexpr const char* kSelectForward = "SELECT k, t, v FROM prefs ORDER BY k";
+constexpr const char* kSelectBackward = "SELECT k, t, v FROM prefs ORDER BY k DESC";
 
 // Keys come from game code, but a control character in one must not break a log line.
 std::string Printable(std::string_view text) {
@@ -107,9 +130,9 @@ StmtPtr Prepare(sqlite3* db, const char* sql, int* rc) {
 
 // Reads every row into `out`. A row whose stored value does not match its type is skipped with a
 // log line rather than condemning the whole file.
-int LoadRows(sqlite3* db, const std::string& path, ValueMap& out) {
+int LoadRows(sqlite3* db, const std::string& path, ValueMap& out, const char* sql = kSelectAll) {
     int rc = 0;
-    StmtPtr stmt = Prepare(db, kSelectAll, &rc);
+    StmtPtr stmt = Prepare(db, sql, &rc);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         std::string key = ColumnText(stmt.get(), 0);
@@ -171,20 +194,290 @@ SchemaState CheckSchema(sqlite3* db, int* rc, std::string* reason) {
     return SchemaState::Wrong;
 }
 
+// ---- Opening ----
+
+// One open connection with the statements the store runs. The statements are declared after the
+// connection so that they are finalized before it closes.
+struct Connection {
+    DbPtr db;
+    StmtPtr upsert;
+    StmtPtr deleteOne;
+    StmtPtr deleteAll;
+};
+
+enum class OpenStatus { Ready, Damaged, Unusable };
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Unusable;
+    std::string reason;
+    Connection conn;  // when Ready
+    ValueMap rows;    // when Ready: what the file holds
+};
+
+OpenResult Fail(OpenStatus status, std::string reason) {
+    OpenResult r;
+    r.status = status;
+    r.reason = std::move(reason);
+    return r;
+}
+
+OpenResult FailOn(sqlite3* db, int rc) {
+    return Fail(IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unusable, Describe(db, rc));
+}
+
+// Checks an open connection and readies the store's statements on it, taking `db` over when it
+// succeeds.
+OpenResult Setup(DbPtr& db, const std::string& path) {
+    sqlite3* raw = db.get();
+    int rc = SQLITE_OK;
+
+    // The store is a few kilobytes, so the full check (which also checks the key index) is cheap.
+    std::string row;
+    rc = QueryFirst(raw, "PRAGMA integrity_check", &row);
+    if (rc != SQLITE_ROW) return FailOn(raw, rc);
+    if (row != "ok") return Fail(OpenStatus::Damaged, "integrity check: " + row);
+
+    // Checked before anything writes, so a file that is set aside keeps its bytes as found.
+    std::string reason;
+    SchemaState schema = CheckSchema(raw, &rc, &reason);
+    if (rc != SQLITE_OK) return FailOn(raw, rc);
+    if (schema == SchemaState::Wrong) return Fail(OpenStatus::Damaged, reason);
+
+    if (sqlite3_db_readonly(raw, "main") == 1) return Fail(OpenStatus::Unusable, "the file is read-only");
+
+    // Journal mode: WAL rather than the rollback journal. Both keep every commit through a kill
+    // of the process, and with synchronous=FULL both survive a power cut; but a WAL commit is one
+    // append and one fsync of the -wal file, where the rollback journal writes and syncs the
+    // journal, then the database, then deletes the journal (on an ext4 desktop disk: about 0.2 ms
+    // against 0.8 ms per set). WAL also lets another process read while we write. Its costs (the
+    // -wal and -shm files beside the store, no network filesystems) do not matter in an app's own
+    // data folder; the side files travel with the store when it is set aside.
+    rc = QueryFirst(raw, "PRAGMA journal_mode=WAL", &row);
+    if (rc != SQLITE_ROW) return FailOn(raw, rc);
+    if (row != "wal") Log::Info("prefs: " + path + " stays in journal mode " + row);
+    rc = QueryFirst(raw, "PRAGMA synchronous=FULL");
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return FailOn(raw, rc);
+
+    if (schema == SchemaState::Missing) {
+        rc = QueryFirst(raw, kCreateTable);
+        if (rc != SQLITE_DONE) return FailOn(raw, rc);
+    }
+
+    OpenResult result;
+    result.conn.upsert = Prepare(raw, kUpsert, &rc);
+    if (rc != SQLITE_OK) return FailOn(raw, rc);
+    result.conn.deleteOne = Prepare(raw, kDeleteOne, &rc);
+    if (rc != SQLITE_OK) return FailOn(raw, rc);
+    result.conn.deleteAll = Prepare(raw, kDeleteAll, &rc);
+    if (rc != SQLITE_OK) return FailOn(raw, rc);
+    rc = LoadRows(raw, path, result.rows);
+    if (rc != SQLITE_OK) return FailOn(raw, rc);
+    result.status = OpenStatus::Ready;
+    result.conn.db = std::move(db);
+    return result;
+}
+
+std::string TempName(const std::string& path, long pid) {
+    return path + ".new-" + std::to_string(pid);
+}
+
+void RemoveWithSideFiles(const std::string& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file + suffix, ec);
+}
+
+// Leftovers of a first start that was killed while making the store; a live process's own
+// temporary file is left alone.
+void RemoveStaleTemps(const std::string& path) {
+    std::error_code ec;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".new-";
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != long(getpid()) && (kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+        std::error_code removeEc;
+        fs::remove(it->path(), removeEc);
+    }
+}
+
+// Makes an empty store under a temporary name, closes it (which folds its log into the file and
+// removes the side files), then links it in under the real name. A kill at any point leaves
+// either no store or a whole one. False with `reason` when the folder will not take it.
+bool CreateAtomically(const std::string& path, std::string* reason) {
+    const std::string temp = TempName(path, long(getpid()));
+    RemoveWithSideFiles(temp);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    DbPtr db(raw);
+    std::string mode;
+    if (rc == SQLITE_OK)
+        rc = QueryFirst(raw, "PRAGMA journal_mode=WAL", &mode) == SQLITE_ROW ? SQLITE_OK : rc;
+    if (rc == SQLITE_OK)
+        rc = QueryFirst(raw, "PRAGMA synchronous=FULL") == SQLITE_ROW ? SQLITE_OK : SQLITE_OK;
+    if (rc == SQLITE_OK) {
+        rc = QueryFirst(raw, kCreateTable);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc != SQLITE_OK) {
+        *reason = "cannot make a new store: " + Describe(raw, rc);
+        db.reset();
+        RemoveWithSideFiles(temp);
+        return false;
+    }
+    rc = sqlite3_close(db.release());
+    if (rc != SQLITE_OK) {
+        *reason = "cannot make a new store: " + std::string(sqlite3_errstr(rc));
+        RemoveWithSideFiles(temp);
+        return false;
+    }
+    // link() fails if another process put its own store there first; that one is as good.
+    if (::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        std::error_code ec;
+        fs::rename(temp, path, ec);  // a filesystem without hard links
+        if (ec) {
+            *reason = "cannot put the new store in place: " + ec.message();
+            RemoveWithSideFiles(temp);
+            return false;
+        }
+    }
+    RemoveWithSideFiles(temp);
+    // The new name must survive a power cut too.
+    fs::path folder = fs::path(path).parent_path();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+OpenResult TryOpen(const std::string& path, int busyTimeoutMs) {
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return Fail(OpenStatus::Unusable, "not a regular file");
+    // Our store writes its table before the file gets its real name, so an empty file is a first
+    // start of an older build cut short, or a placeholder: nothing in it to lose.
+    std::error_code sizeEc;
+    if (fs::is_regular_file(status) && fs::file_size(path, sizeEc) == 0 && !sizeEc) {
+        Log::Info("prefs: " + path + " is empty; making the store afresh");
+        RemoveWithSideFiles(path);
+        status = fs::status(path, ec);
+    }
+    if (!fs::exists(status)) {
+        std::string reason;
+        if (!CreateAtomically(path, &reason)) return Fail(OpenStatus::Unusable, reason);
+    }
+
+    sqlite3* raw = nullptr;
+    // No SQLITE_OPEN_CREATE: a file that vanished since is made again the atomic way next time.
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK) return FailOn(raw, rc);
+    sqlite3_busy_timeout(raw, busyTimeoutMs);
+    OpenResult result = Setup(db, path);
+    // Closing would fold a -wal into the damaged file and delete it; leave both as they were.
+    if (db && result.status == OpenStatus::Damaged) {
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    return result;
+}
+
+// A "file:" URI for `path`, so query options can be added; everything but unreserved characters
+// and slashes is percent-encoded.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Reads what it can of the store's table, read-only, without changing a byte of the file: first
+// as an ordinary reader (which sees the write-ahead log), then, when the folder or a lock will not
+// allow even that, as an immutable file (what is in the main file). Scans the key order both ways,
+// so rows on either side of a damaged page are kept. Returns false when no table could be read.
+bool ReadWhatIsThere(const std::string& path, int busyTimeoutMs, ValueMap& rows) {
+    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const std::string uri = FileUri(path, query);
+        int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        DbPtr db(raw);
+        if (rc != SQLITE_OK) continue;
+        sqlite3_busy_timeout(raw, busyTimeoutMs);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        std::string reason;
+        if (CheckSchema(raw, &rc, &reason) != SchemaState::Ready || rc != SQLITE_OK) {
+            if (IsDamage(rc) || rc == SQLITE_OK) return false;  // readable, but no table of ours
+            continue;
+        }
+        ValueMap forward;
+        const int forwardRc = LoadRows(raw, path, forward, kSelectForward);
+        ValueMap backward;
+        if (forwardRc != SQLITE_OK) LoadRows(raw, path, backward, kSelectBackward);
+        if (forwardRc != SQLITE_OK && !IsDamage(forwardRc) && forward.empty() && backward.empty()) continue;
+        rows = std::move(forward);
+        rows.merge(backward);
+        return true;
+    }
+    return false;
+}
+
+// Renames the damaged file to the first free "<path>.damaged-<n>", and any -wal/-shm/-journal
+// beside it to match, so the set stays together and none of it meets the fresh store.
+bool SetAside(const std::string& path, const std::string& reason, std::size_t kept) {
+    std::error_code ec;
+    std::string target;
+    for (int n = 1; n <= 1000 && target.empty(); ++n) {
+        std::string candidate = path + ".damaged-" + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(candidate, ec))) target = candidate;
+    }
+    if (!target.empty()) fs::rename(path, target, ec);
+    if (target.empty() || ec) {
+        Log::Error("prefs: " + path + " is not a sound settings store (" + reason +
+                   ") and could not be moved aside (" + (ec ? ec.message() : "no free name") +
+                   "); using what can be read of it, read-only");
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::string side = path + suffix;
+        if (!fs::exists(fs::symlink_status(side, ec))) continue;
+        fs::rename(side, target + suffix, ec);
+        if (ec) fs::remove(side, ec);
+    }
+    Log::Error("prefs: " + path + " is not a sound settings store (" + reason + "); moved it to " + target +
+               (kept ? " and kept its " + std::to_string(kept) + " readable settings"
+                     : " and started with default settings"));
+    return true;
+}
+
+// ---- The store ----
+
 class SqlitePrefs final : public IPrefsStore {
 public:
-    SqlitePrefs(std::string path, DbPtr db, StmtPtr upsert, StmtPtr deleteOne, StmtPtr deleteAll,
-                ValueMap cache)
-        : path_(std::move(path)),
-          db_(std::move(db)),
-          upsert_(std::move(upsert)),
-          deleteOne_(std::move(deleteOne)),
-          deleteAll_(std::move(deleteAll)),
-          cache_(std::move(cache)) {}
+    SqlitePrefs(std::string path, const SqlitePrefsOptions& options, Connection conn, ValueMap cache)
+        : path_(std::move(path)), options_(options), conn_(std::move(conn)), cache_(std::move(cache)) {}
 
     ~SqlitePrefs() override {
-        // Last chance for writes that failed earlier; the statements then the connection close.
-        Save();
+        // Last chance for changes the file is behind on.
+        if (Unsaved() == 0) return;
+        const std::size_t behind = Unsaved();
+        if (!Flush(false)) {
+            Log::Error("prefs: " + std::to_string(behind) + " changes could not be saved to " + path_ +
+                       " before it closed");
+        }
     }
 
     void SetInt(std::string_view key, int value) override { Put(key, value); }
@@ -207,28 +500,41 @@ public:
         auto it = cache_.find(key);
         if (it == cache_.end()) return;
         cache_.erase(it);
-        Settle(key, Remove(key));
+        Write(key);
     }
 
     void DeleteAll() override {
         cache_.clear();
-        unsaved_.clear();
-        // Until a clear reaches the file, every later write must be redone after it (see Save).
-        unsavedClear_ = !Run(deleteAll_.get(), "clear", nullptr);
+        pending_.clear();
+        if (Unsaved() == 0 && conn_.db) {
+            std::string error;
+            if (Step(conn_.deleteAll.get(), &error)) return;
+            pendingClear_ = true;
+            Failed("clear all settings", error);
+            return;
+        }
+        pendingClear_ = true;
+        Flush(true);
     }
 
-    void Save() override {
-        if (unsavedClear_) {
-            if (!Run(deleteAll_.get(), "clear", nullptr)) return;
-            unsavedClear_ = false;
-            for (const auto& entry : cache_) unsaved_.insert(entry.first);
+    void Save() override { Flush(false); }
+
+    void Tick() override {
+        if (Unsaved() == 0) return;
+        if (std::chrono::steady_clock::now() < nextRetry_) return;
+        Flush(true);
+    }
+
+    std::size_t Unsaved() const override { return pending_.size() + (pendingClear_ ? 1 : 0); }
+
+    // The readable rows of a damaged file that was set aside, written in one transaction.
+    void Restore(const ValueMap& rows) {
+        for (const auto& [key, value] : rows) {
+            if (cache_.find(key) != cache_.end()) continue;
+            cache_.emplace(key, value);
+            pending_.push_back(key);
         }
-        for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-            auto cached = cache_.find(*it);
-            bool ok = cached != cache_.end() ? Upsert(cached->first, cached->second) : Remove(*it);
-            if (!ok) return;
-            it = unsaved_.erase(it);
-        }
+        Flush(false);
     }
 
 private:
@@ -239,7 +545,7 @@ private:
         } else {
             it->second = std::move(value);
         }
-        Settle(key, Upsert(key, it->second));
+        Write(key);
     }
 
     template <typename T>
@@ -250,16 +556,35 @@ private:
         return v ? *v : fallback;
     }
 
-    // Remembers which keys the file is behind on, so Save() can redo exactly those.
-    void Settle(std::string_view key, bool written) {
-        auto it = unsaved_.find(key);
-        if (written && it != unsaved_.end()) unsaved_.erase(it);
-        if (!written && it == unsaved_.end()) unsaved_.emplace(key);
+    // Brings the file's copy of `key` in line with the cache: alone while the file is up to date,
+    // otherwise behind everything pending, all in one transaction.
+    void Write(std::string_view key) {
+        if (Unsaved() == 0 && conn_.db) {
+            std::string error;
+            if (WriteOne(key, &error)) return;
+            MarkPending(key);
+            Failed("save " + Printable(key), error);
+            return;
+        }
+        MarkPending(key);
+        Flush(true);
     }
 
-    bool Upsert(std::string_view key, const Value& value) {
-        sqlite3_stmt* s = upsert_.get();
+    void MarkPending(std::string_view key) {
+        auto it = std::find(pending_.begin(), pending_.end(), key);
+        if (it != pending_.end()) pending_.erase(it);
+        pending_.emplace_back(key);
+    }
+
+    bool WriteOne(std::string_view key, std::string* error) {
+        auto cached = cache_.find(key);
+        if (cached == cache_.end()) {
+            BindText(conn_.deleteOne.get(), 1, key);
+            return Step(conn_.deleteOne.get(), error);
+        }
+        sqlite3_stmt* s = conn_.upsert.get();
         BindText(s, 1, key);
+        const Value& value = cached->second;
         if (const int* i = std::get_if<int>(&value)) {
             sqlite3_bind_int(s, 2, static_cast<int>(ValueType::Int));
             sqlite3_bind_int(s, 3, *i);
@@ -270,178 +595,114 @@ private:
             sqlite3_bind_int(s, 2, static_cast<int>(ValueType::String));
             BindText(s, 3, std::get<std::string>(value));
         }
-        return Run(s, "save", &key);
+        return Step(s, error);
     }
 
-    bool Remove(std::string_view key) {
-        BindText(deleteOne_.get(), 1, key);
-        return Run(deleteOne_.get(), "delete", &key);
-    }
-
-    // Steps a bound statement to completion and leaves it ready for reuse. `key` is null for a clear.
-    bool Run(sqlite3_stmt* stmt, const char* what, const std::string_view* key) {
+    // Steps a bound statement to completion and leaves it ready for reuse.
+    bool Step(sqlite3_stmt* stmt, std::string* error) {
         int rc = sqlite3_step(stmt);
-        std::string message = rc == SQLITE_DONE ? std::string() : Describe(db_.get(), rc);
+        if (rc != SQLITE_DONE) *error = Describe(conn_.db.get(), rc);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        if (rc == SQLITE_DONE) return true;
-        std::string subject = key ? Printable(*key) : "all settings";
-        Log::Error(std::string("prefs: could not ") + what + " " + subject + " in " + path_ + " (" + message +
-                   "); keeping the change for this session and retrying on the next save");
-        return false;
+        return rc == SQLITE_DONE;
     }
+
+    bool Exec(const char* sql, std::string* error) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(conn_.db.get(), sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK && error) *error = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return rc == SQLITE_OK;
+    }
+
+    // Writes the clear and every pending key in one transaction. `quick` keeps the wait on a lock
+    // short: it runs inside a frame or a game write, where a second-long stall would show.
+    bool Flush(bool quick) {
+        if (Unsaved() == 0) return true;
+        std::string error;
+        if (!conn_.db && !Reconnect(quick, &error)) {
+            Failed("reach the settings file", error);
+            return false;
+        }
+        sqlite3* db = conn_.db.get();
+        if (quick) sqlite3_busy_timeout(db, std::min(options_.busyTimeoutMs, kQuickBusyTimeoutMs));
+        bool ok = Exec("BEGIN IMMEDIATE", &error);
+        if (ok && pendingClear_) ok = Step(conn_.deleteAll.get(), &error);
+        for (std::size_t i = 0; ok && i < pending_.size(); ++i) ok = WriteOne(pending_[i], &error);
+        if (ok) ok = Exec("COMMIT", &error);
+        if (!ok && !sqlite3_get_autocommit(db)) Exec("ROLLBACK", nullptr);
+        if (quick) sqlite3_busy_timeout(db, options_.busyTimeoutMs);
+        if (!ok) {
+            Failed("save " + std::to_string(Unsaved()) + " changes", error);
+            return false;
+        }
+        const std::size_t caught = Unsaved();
+        pending_.clear();
+        pendingClear_ = false;
+        if (failing_) {
+            failing_ = false;
+            Log::Info("prefs: " + path_ + " takes changes again; saved the " + std::to_string(caught) +
+                      " that were waiting");
+        }
+        return true;
+    }
+
+    // A store that started without a writable file tries to open (or make) one.
+    bool Reconnect(bool quick, std::string* error) {
+        std::error_code ec;
+        fs::path folder = fs::path(path_).parent_path();
+        if (!folder.empty()) fs::create_directories(folder, ec);
+        OpenResult opened = TryOpen(
+            path_, quick ? std::min(options_.busyTimeoutMs, kQuickBusyTimeoutMs) : options_.busyTimeoutMs);
+        if (opened.status != OpenStatus::Ready) {
+            *error = opened.reason;
+            return false;
+        }
+        sqlite3_busy_timeout(opened.conn.db.get(), options_.busyTimeoutMs);
+        conn_ = std::move(opened.conn);
+        // The cache is what this run knows; the file may hold keys we never read (we started
+        // without it) and lacks what changed meanwhile.
+        for (const auto& [key, value] : opened.rows) {
+            const bool deleted =
+                pendingClear_ || std::find(pending_.begin(), pending_.end(), key) != pending_.end();
+            if (!deleted && cache_.find(key) == cache_.end()) cache_.emplace(key, value);
+        }
+        for (const auto& [key, value] : cache_) {
+            auto onDisk = opened.rows.find(key);
+            if (onDisk == opened.rows.end() || !(onDisk->second == value)) MarkPending(key);
+        }
+        Log::Info("prefs: " + path_ + " can be written now");
+        return true;
+    }
+
+    void Failed(const std::string& what, const std::string& error) {
+        nextRetry_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.retryIntervalMs);
+        if (failing_) return;
+        failing_ = true;
+        Log::Error("prefs: could not " + what + " in " + path_ + " (" + error + "); keeping " +
+                   std::to_string(Unsaved()) + " changes and retrying with the next change and every " +
+                   std::to_string(options_.retryIntervalMs) + " ms");
+        Prefs::ReportCannotSave();
+    }
+
+    static constexpr int kQuickBusyTimeoutMs = 50;
 
     std::string path_;
-    // Declared before the statements so that they are finalized before the connection closes.
-    DbPtr db_;
-    StmtPtr upsert_;
-    StmtPtr deleteOne_;
-    StmtPtr deleteAll_;
+    SqlitePrefsOptions options_;
+    Connection conn_;
     ValueMap cache_;
-    std::set<std::string, std::less<>> unsaved_;
-    bool unsavedClear_ = false;
+    // Keys the file is behind on, oldest change first; a clear still to be done comes before all.
+    std::vector<std::string> pending_;
+    bool pendingClear_ = false;
+    bool failing_ = false;
+    std::chrono::steady_clock::time_point nextRetry_{};
 };
-
-enum class OpenStatus { Ready, Damaged, Unusable };
-
-struct OpenResult {
-    OpenStatus status = OpenStatus::Unusable;
-    std::string reason;
-    // The store when Ready; otherwise an optional fallback holding what could be read.
-    std::unique_ptr<IPrefsStore> store;
-};
-
-OpenResult Fail(OpenStatus status, std::string reason) {
-    return {status, std::move(reason), nullptr};
-}
-
-OpenResult FailOn(sqlite3* db, int rc) {
-    return Fail(IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unusable, Describe(db, rc));
-}
-
-// Checks an open connection and builds the store on it, taking `db` over when it succeeds.
-OpenResult Setup(DbPtr& db, const std::string& path) {
-    sqlite3* raw = db.get();
-    int rc = SQLITE_OK;
-
-    // The store is a few kilobytes, so the full check (which also checks the key index) is cheap.
-    std::string row;
-    rc = QueryFirst(raw, "PRAGMA integrity_check", &row);
-    if (rc != SQLITE_ROW) return FailOn(raw, rc);
-    if (row != "ok") return Fail(OpenStatus::Damaged, "integrity check: " + row);
-
-    // Checked before anything writes, so a file that is set aside keeps its bytes as found.
-    std::string reason;
-    SchemaState schema = CheckSchema(raw, &rc, &reason);
-    if (rc != SQLITE_OK) return FailOn(raw, rc);
-    if (schema == SchemaState::Wrong) return Fail(OpenStatus::Damaged, reason);
-
-    if (sqlite3_db_readonly(raw, "main") == 1) {
-        // Show the saved profile anyway; changes live only as long as the process.
-        ValueMap values;
-        OpenResult result = Fail(OpenStatus::Unusable, "the file is read-only");
-        result.store = MakeMemoryPrefs();
-        if (LoadRows(raw, path, values) == SQLITE_OK) {
-            for (const auto& [key, value] : values) {
-                if (const int* i = std::get_if<int>(&value)) result.store->SetInt(key, *i);
-                if (const float* f = std::get_if<float>(&value)) result.store->SetFloat(key, *f);
-                if (const auto* s = std::get_if<std::string>(&value)) result.store->SetString(key, *s);
-            }
-        }
-        return result;
-    }
-
-    // Journal mode: WAL rather than the rollback journal. Both keep every commit through a kill
-    // of the process, and with synchronous=FULL both survive a power cut; but a WAL commit is one
-    // append and one fsync of the -wal file, where the rollback journal writes and syncs the
-    // journal, then the database, then deletes the journal (on an ext4 desktop disk: about 0.2 ms
-    // against 0.8 ms per set). WAL also lets another process read while we write. Its costs (the
-    // -wal and -shm files beside the store, no network filesystems) do not matter in an app's own
-    // data folder; the side files travel with the store when it is set aside.
-    rc = QueryFirst(raw, "PRAGMA journal_mode=WAL", &row);
-    if (rc != SQLITE_ROW) return FailOn(raw, rc);
-    if (row != "wal") Log::Info("prefs: " + path + " stays in journal mode " + row);
-    rc = QueryFirst(raw, "PRAGMA synchronous=FULL");
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return FailOn(raw, rc);
-
-    if (schema == SchemaState::Missing) {
-        rc = QueryFirst(raw, kCreateTable);
-        if (rc != SQLITE_DONE) return FailOn(raw, rc);
-    }
-
-    StmtPtr upsert = Prepare(raw, kUpsert, &rc);
-    if (rc != SQLITE_OK) return FailOn(raw, rc);
-    StmtPtr deleteOne = Prepare(raw, kDeleteOne, &rc);
-    if (rc != SQLITE_OK) return FailOn(raw, rc);
-    StmtPtr deleteAll = Prepare(raw, kDeleteAll, &rc);
-    if (rc != SQLITE_OK) return FailOn(raw, rc);
-    ValueMap cache;
-    rc = LoadRows(raw, path, cache);
-    if (rc != SQLITE_OK) return FailOn(raw, rc);
-
-    OpenResult result{OpenStatus::Ready, {}, nullptr};
-    result.store = std::make_unique<SqlitePrefs>(path, std::move(db), std::move(upsert), std::move(deleteOne),
-                                                 std::move(deleteAll), std::move(cache));
-    return result;
-}
-
-OpenResult TryOpen(const std::string& path, const SqlitePrefsOptions& options) {
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return Fail(OpenStatus::Unusable, "not a regular file");
-    // SQLite takes an empty file for a new database, but our store writes its table as it creates
-    // the file: an empty one was cut short by something else.
-    if (fs::is_regular_file(status) && fs::file_size(path, ec) == 0 && !ec) {
-        return Fail(OpenStatus::Damaged, "the file is empty");
-    }
-
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    DbPtr db(raw);
-    if (rc != SQLITE_OK) return FailOn(raw, rc);
-    sqlite3_busy_timeout(raw, options.busyTimeoutMs);
-    OpenResult result = Setup(db, path);
-    // Closing would fold a -wal into the damaged file and delete it; leave both as they were.
-    if (db && result.status == OpenStatus::Damaged) {
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
-    return result;
-}
-
-// Renames the damaged file to the first free "<path>.damaged-<n>", and any -wal/-shm/-journal
-// beside it to match, so the set stays together and none of it meets the fresh store.
-bool SetAside(const std::string& path, const std::string& reason) {
-    std::error_code ec;
-    std::string target;
-    for (int n = 1; n <= 1000 && target.empty(); ++n) {
-        std::string candidate = path + ".damaged-" + std::to_string(n);
-        if (!fs::exists(fs::symlink_status(candidate, ec))) target = candidate;
-    }
-    if (!target.empty()) fs::rename(path, target, ec);
-    if (target.empty() || ec) {
-        Log::Error("prefs: " + path + " is not a usable settings store (" + reason +
-                   ") and could not be moved aside (" + (ec ? ec.message() : "no free name") +
-                   "); settings will last only until the game quits");
-        return false;
-    }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::string side = path + suffix;
-        if (!fs::exists(fs::symlink_status(side, ec))) continue;
-        fs::rename(side, target + suffix, ec);
-        if (ec) fs::remove(side, ec);
-    }
-    Log::Error("prefs: " + path + " is not a usable settings store (" + reason + "); moved it to " + target +
-               " and started with default settings");
-    return true;
-}
 
 }  // namespace
 
 std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path, const SqlitePrefsOptions& options) {
-    const std::string lost = "; settings will last only until the game quits";
     if (path.empty()) {
-        Log::Error("prefs: no settings file given" + lost);
+        Log::Error("prefs: no settings file given; settings will last only until the game quits");
         return MakeMemoryPrefs();
     }
     std::error_code ec;
@@ -449,23 +710,43 @@ std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path, const Sqli
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            Log::Error("prefs: cannot create the folder " + folder.string() + " (" + ec.message() + ")" +
-                       lost);
-            return MakeMemoryPrefs();
+            Log::Error("prefs: cannot create the folder " + folder.string() + " (" + ec.message() +
+                       "); settings are kept in memory and saved once it can be made");
+            return std::make_unique<SqlitePrefs>(path, options, Connection{}, ValueMap{});
         }
     }
+    RemoveStaleTemps(path);
+
+    ValueMap salvaged;
+    std::string reason;
     // One retry: a damaged file is set aside and a fresh store made in its place.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        OpenResult result = TryOpen(path, options);
-        if (result.status == OpenStatus::Ready) return std::move(result.store);
-        if (result.status == OpenStatus::Damaged && attempt == 0) {
-            if (SetAside(path, result.reason)) continue;
-            return MakeMemoryPrefs();
+        OpenResult result = TryOpen(path, options.busyTimeoutMs);
+        if (result.status == OpenStatus::Ready) {
+            auto store =
+                std::make_unique<SqlitePrefs>(path, options, std::move(result.conn), std::move(result.rows));
+            if (!salvaged.empty()) store->Restore(salvaged);
+            return store;
         }
-        Log::Error("prefs: cannot use " + path + " (" + result.reason + ")" + lost);
-        return result.store ? std::move(result.store) : MakeMemoryPrefs();
+        reason = result.reason;
+        if (result.status != OpenStatus::Damaged || attempt > 0) break;
+        ValueMap readable;
+        ReadWhatIsThere(path, options.busyTimeoutMs, readable);
+        if (!SetAside(path, result.reason, readable.size())) {
+            salvaged = std::move(readable);
+            break;
+        }
+        salvaged = std::move(readable);
     }
-    return MakeMemoryPrefs();
+
+    // The file cannot be written now: use what it holds, and let changes wait for it.
+    ValueMap rows = std::move(salvaged);
+    const bool readable = !rows.empty() || ReadWhatIsThere(path, options.busyTimeoutMs, rows);
+    Log::Error("prefs: cannot write " + path + " (" + reason + "); " +
+               (readable ? "using its " + std::to_string(rows.size()) + " saved settings read-only"
+                         : std::string("starting with default settings")) +
+               "; changes are kept and saved once the file takes them");
+    return std::make_unique<SqlitePrefs>(path, options, Connection{}, std::move(rows));
 }
 
 std::unique_ptr<IPrefsStore> MakeSqlitePrefs(const std::string& path) {

@@ -19,14 +19,14 @@ namespace mower {
 MOWER_REGISTER(Joystick)
 
 void Joystick::Reflect(TypeBuilder<Joystick>& t) {
-    t.Field("moveSpeed", &Joystick::moveSpeed)
-        .Field("rotateSpeed", &Joystick::rotateSpeed)
-        .Field("accelerateTime", &Joystick::accelerateTime)
-        .Field("stopTime", &Joystick::stopTime)
+    t.Field(MOWER_MEMBER(moveSpeed))
+        .Field(MOWER_MEMBER(rotateSpeed))
+        .Field(MOWER_MEMBER(accelerateTime))
+        .Field(MOWER_MEMBER(stopTime))
         .Field("speed", &Joystick::speed_)
-        .Field("deadZone", &Joystick::deadZone)
-        .Field("maxRadius", &Joystick::maxRadius)
-        .Field("playerTag", &Joystick::playerTag)
+        .Field(MOWER_MEMBER(deadZone))
+        .Field(MOWER_MEMBER(maxRadius))
+        .Field(MOWER_MEMBER(playerTag))
         .Field("touched", &Joystick::touched_)
         .Field("direction", &Joystick::direction_);
 }

@@ -21,15 +21,46 @@ BroadphaseGrid::Range BroadphaseGrid::RangeOf(const Aabb& box) const {
 std::uint32_t BroadphaseGrid::NextStamp() {
     if (++stamp_ == 0) {
         // Wrapped: old stamps could collide, so clear them once.
-        for (Entry& e : entries_) e.stamp = 0;
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
         stamp_ = 1;
     }
     return stamp_;
 }
 
+bool BroadphaseGrid::Cover(const Range& r) {
+    // Room round the new rectangle, so a field filled piece by piece grows the array a few times.
+    constexpr int kRoom = 8;
+    Range want = r;
+    if (!cells_.empty()) {
+        want.x0 = std::min(want.x0, array_.x0);
+        want.z0 = std::min(want.z0, array_.z0);
+        want.x1 = std::max(want.x1, array_.x1);
+        want.z1 = std::max(want.z1, array_.z1);
+    }
+    want.x0 -= kRoom;
+    want.z0 -= kRoom;
+    want.x1 += kRoom;
+    want.z1 += kRoom;
+    const std::int64_t cells = (static_cast<std::int64_t>(want.x1) - want.x0 + 1) *
+                               (static_cast<std::int64_t>(want.z1) - want.z0 + 1);
+    if (cells > kMaxArrayCells) return false;
+    // Re-file what the old array held into the new one.
+    std::vector<std::vector<std::uint32_t>> old = std::move(cells_);
+    const Range was = array_;
+    const int wasDepth = arrayDepth_;
+    array_ = want;
+    arrayDepth_ = want.z1 - want.z0 + 1;
+    cells_.assign(static_cast<std::size_t>(cells), {});
+    for (int x = was.x0; x <= was.x1 && !old.empty(); ++x)
+        for (int z = was.z0; z <= was.z1; ++z)
+            Cell(x, z) = std::move(old[static_cast<std::size_t>(x - was.x0) * static_cast<std::size_t>(wasDepth) +
+                                       static_cast<std::size_t>(z - was.z0)]);
+    return true;
+}
+
 void BroadphaseGrid::Insert(std::uint32_t id, const Range& r) {
     for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z) cells_[Key(x, z)].push_back(id);
+        for (int z = r.z0; z <= r.z1; ++z) Cell(x, z).push_back(id);
     if (!any_) {
         occupied_ = r;
         any_ = true;
@@ -44,9 +75,7 @@ void BroadphaseGrid::Insert(std::uint32_t id, const Range& r) {
 void BroadphaseGrid::Erase(std::uint32_t id, const Range& r) {
     for (int x = r.x0; x <= r.x1; ++x) {
         for (int z = r.z0; z <= r.z1; ++z) {
-            auto it = cells_.find(Key(x, z));
-            if (it == cells_.end()) continue;
-            std::vector<std::uint32_t>& list = it->second;
+            std::vector<std::uint32_t>& list = Cell(x, z);
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (list[i] != id) continue;
                 list[i] = list.back();
@@ -59,7 +88,10 @@ void BroadphaseGrid::Erase(std::uint32_t id, const Range& r) {
 }
 
 void BroadphaseGrid::Place(std::uint32_t id, const Aabb& box) {
-    if (id >= entries_.size()) entries_.resize(id + 1);
+    if (id >= entries_.size()) {
+        entries_.resize(id + 1);
+        stamps_.resize(id + 1, 0u);
+    }
     Entry& e = entries_[id];
     Range r = RangeOf(box);
     e.box = box;
@@ -67,7 +99,8 @@ void BroadphaseGrid::Place(std::uint32_t id, const Aabb& box) {
     if (e.placed) Unfile(id, e);
     const std::int64_t cells =
         (static_cast<std::int64_t>(r.x1) - r.x0 + 1) * (static_cast<std::int64_t>(r.z1) - r.z0 + 1);
-    e.large = cells > kMaxCells;
+    // A huge shape, or one far outside the field, goes on the list every query visits.
+    e.large = cells > kMaxCells || (!InArray(r) && !Cover(r));
     if (e.large)
         large_.push_back(id);
     else
@@ -92,7 +125,10 @@ void BroadphaseGrid::Remove(std::uint32_t id) {
 
 void BroadphaseGrid::Clear() {
     entries_.clear();
+    stamps_.clear();
     cells_.clear();
+    array_ = {};
+    arrayDepth_ = 0;
     large_.clear();
     any_ = false;
     stamp_ = 0;
@@ -105,6 +141,8 @@ void BroadphaseGrid::SetCellSize(float size) {
     for (std::uint32_t id = 0; id < entries_.size(); ++id)
         if (entries_[id].placed) placed.emplace_back(id, entries_[id].box);
     cells_.clear();
+    array_ = {};
+    arrayDepth_ = 0;
     large_.clear();
     any_ = false;
     for (Entry& e : entries_) e.placed = false;

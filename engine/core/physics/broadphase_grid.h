@@ -1,16 +1,18 @@
 // A uniform grid over the ground plane for finding shapes near a rectangle or along a ray.
-// Each entry (a small id) sits in every cell its bounds cover; cells are hashed, so the field
-// needs no fixed extent. Moving an entry touches its cells only when its cell range changes.
-// Queries visit each entry once (a per-entry stamp), in no promised order; callers sort.
-// Limits: a shape covers one list entry per cell; one that would cover more than kMaxCells cells
-// is kept on a short list that every query visits instead.
+// Each entry (a small id) sits in every cell its bounds cover. The cells are one flat array over
+// the rectangle the entries have covered so far (a match field is a few hundred cells); it grows,
+// re-filing every entry, when an entry lands outside it. Moving an entry touches its cells only
+// when its cell range changes. Queries visit each entry once (a per-entry stamp), in no promised
+// order; callers sort.
+// Limits: a shape covers one list entry per cell; one that would cover more than kMaxCells cells,
+// or lies where the array could only reach by passing kMaxArrayCells, is kept on a short list
+// that every query visits instead.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/physics/geometry.h"
@@ -41,6 +43,7 @@ public:
 
     std::size_t cellCount() const { return cells_.size(); }
     static constexpr std::int64_t kMaxCells = 4096;
+    static constexpr std::int64_t kMaxArrayCells = 1 << 18;
 
 private:
     struct Range {
@@ -52,31 +55,39 @@ private:
         Aabb box;
         bool placed = false;
         bool large = false;
-        std::uint32_t stamp = 0;
     };
 
     Range RangeOf(const Aabb& box) const;
-    static std::uint64_t Key(int x, int z) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-               static_cast<std::uint32_t>(z);
+    bool InArray(const Range& r) const {
+        return r.x0 >= array_.x0 && r.x1 <= array_.x1 && r.z0 >= array_.z0 && r.z1 <= array_.z1;
     }
+    // Makes the array cover `r` too (with room round it); false when that would pass the cap.
+    bool Cover(const Range& r);
     void Insert(std::uint32_t id, const Range& r);
     void Erase(std::uint32_t id, const Range& r);
     void Unfile(std::uint32_t id, Entry& e);
     std::uint32_t NextStamp();
+    std::vector<std::uint32_t>& Cell(int x, int z) {
+        return cells_[static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_) +
+                      static_cast<std::size_t>(z - array_.z0)];
+    }
     const std::vector<std::uint32_t>* CellAt(int x, int z) const {
-        auto it = cells_.find(Key(x, z));
-        return it == cells_.end() ? nullptr : &it->second;
+        if (x < array_.x0 || x > array_.x1 || z < array_.z0 || z > array_.z1) return nullptr;
+        return &cells_[static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_) +
+                       static_cast<std::size_t>(z - array_.z0)];
     }
 
     float cellSize_;
     float inv_;
     std::vector<Entry> entries_;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+    std::vector<std::vector<std::uint32_t>> cells_;  // x-major over array_
+    Range array_;                                    // the cells the array covers (empty at first)
+    int arrayDepth_ = 0;                             // cells along z
     std::vector<std::uint32_t> large_;
     Range occupied_;  // covers every cell ever filled since the last Clear (rays stop outside)
     bool any_ = false;
     std::uint32_t stamp_ = 0;
+    std::vector<std::uint32_t> stamps_;  // per entry, apart from the entries so the query loop stays in cache
 };
 
 template <class F>
@@ -85,17 +96,19 @@ void BroadphaseGrid::Query(const Aabb& box, F&& visit) {
     std::uint32_t stamp = NextStamp();
     for (std::uint32_t id : large_) {
         if (!entries_[id].box.Overlaps(box)) continue;
-        entries_[id].stamp = stamp;
+        stamps_[id] = stamp;
         visit(id);
     }
-    for (int x = r.x0; x <= r.x1; ++x) {
-        for (int z = r.z0; z <= r.z1; ++z) {
-            const std::vector<std::uint32_t>* cell = CellAt(x, z);
-            if (!cell) continue;
-            for (std::uint32_t id : *cell) {
-                Entry& e = entries_[id];
-                if (e.stamp == stamp) continue;
-                e.stamp = stamp;
+    // Only the part of the box the array covers can hold filed entries.
+    const int x0 = std::max(r.x0, array_.x0), x1 = std::min(r.x1, array_.x1);
+    const int z0 = std::max(r.z0, array_.z0), z1 = std::min(r.z1, array_.z1);
+    for (int x = x0; x <= x1; ++x) {
+        const std::vector<std::uint32_t>* column =
+            cells_.data() + static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_);
+        for (int z = z0; z <= z1; ++z) {
+            for (std::uint32_t id : column[z - array_.z0]) {
+                if (stamps_[id] == stamp) continue;
+                stamps_[id] = stamp;
                 visit(id);
             }
         }
@@ -106,7 +119,7 @@ template <class F>
 void BroadphaseGrid::Walk(glm::vec2 o, glm::vec2 d, float maxT, F&& visit) {
     std::uint32_t stamp = NextStamp();
     for (std::uint32_t id : large_) {
-        entries_[id].stamp = stamp;
+        stamps_[id] = stamp;
         if (!visit(id, 0.0f)) return;
     }
     if (!any_) return;
@@ -143,9 +156,8 @@ void BroadphaseGrid::Walk(glm::vec2 o, glm::vec2 d, float maxT, F&& visit) {
     while (tCell <= t1) {
         if (const std::vector<std::uint32_t>* cell = CellAt(cx, cz)) {
             for (std::uint32_t id : *cell) {
-                Entry& e = entries_[id];
-                if (e.stamp == stamp) continue;
-                e.stamp = stamp;
+                if (stamps_[id] == stamp) continue;
+                stamps_[id] = stamp;
                 if (!visit(id, tCell)) return;
             }
         }

@@ -26,8 +26,11 @@ void ContactTracker::Dispatch(Collider* self, GameObject* bodyObject, Collider* 
     if (bodyObject && bodyObject != self->gameObject()) DispatchObject(bodyObject, other, enter);
 }
 
-void ContactTracker::Update(std::vector<ContactPair> current) {
-    std::vector<ContactPair> ended, started;
+void ContactTracker::Update(std::vector<ContactPair>& current) {
+    std::vector<ContactPair>& ended = ended_;
+    std::vector<ContactPair>& started = started_;
+    ended.clear();
+    started.clear();
     std::size_t i = 0, j = 0;
     while (i < contacts_.size() || j < current.size()) {
         if (j == current.size() || (i < contacts_.size() && contacts_[i].key < current[j].key)) {
@@ -39,7 +42,7 @@ void ContactTracker::Update(std::vector<ContactPair> current) {
             ++j;
         }
     }
-    contacts_ = std::move(current);
+    contacts_.swap(current);
     if (ended.empty() && started.empty()) return;
 
     for (const ContactPair& p : ended) {
@@ -49,7 +52,8 @@ void ContactTracker::Update(std::vector<ContactPair> current) {
         Dispatch(a, p.bodyA.Get(), b, false);
         Dispatch(b, p.bodyB.Get(), a, false);
     }
-    std::vector<std::uint64_t> dropped;
+    std::vector<std::uint64_t>& dropped = dropped_;
+    dropped.clear();
     for (const ContactPair& p : started) {
         Collider* a = p.a.Get();
         Collider* b = p.b.Get();

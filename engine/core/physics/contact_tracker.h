@@ -31,8 +31,9 @@ inline std::uint64_t PairKey(std::uint32_t lo, std::uint32_t hi) {
 
 class ContactTracker {
 public:
-    // `current` sorted by key and unique. Raises the events; the set is kept for the next step.
-    void Update(std::vector<ContactPair> current);
+    // `current` sorted by key and unique. Raises the events; the set is kept for the next step
+    // (swapped in: `current` comes back holding the previous set, as storage for the next one).
+    void Update(std::vector<ContactPair>& current);
     // The collider is going away now: its contacts end at once, exits to the other sides.
     void Forget(Collider* c);
     void Clear() { contacts_.clear(); }
@@ -45,6 +46,8 @@ private:
     static void DispatchObject(GameObject* go, Collider* other, bool enter);
 
     std::vector<ContactPair> contacts_;
+    std::vector<ContactPair> ended_, started_;  // one step's changes, kept for their storage
+    std::vector<std::uint64_t> dropped_;
 };
 
 }  // namespace mower::physics

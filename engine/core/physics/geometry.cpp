@@ -198,6 +198,71 @@ Separation Flip(Separation s) {
     return {-s.normal, s.depth};
 }
 
+// Distance between the segment p0-p1 and the rectangle [-h, h] (box-local coordinates); 0 when
+// they cross. Two disjoint convex shapes are closest at a vertex of one of them, so the endpoints
+// against the rectangle and the corners against the segment cover every case.
+float SegmentRectDistance(glm::vec2 p0, glm::vec2 p1, glm::vec2 h) {
+    const glm::vec2 d = p1 - p0;
+    float t0 = 0.0f, t1 = 1.0f;
+    bool crosses = true;
+    for (int i = 0; i < 2 && crosses; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            crosses = p0[i] >= -h[i] && p0[i] <= h[i];
+            continue;
+        }
+        float a = (-h[i] - p0[i]) / d[i], b = (h[i] - p0[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        crosses = t0 <= t1;
+    }
+    if (crosses) return 0.0f;
+    auto toRect = [&](glm::vec2 p) { return glm::length(p - glm::clamp(p, -h, h)); };
+    float best = std::min(toRect(p0), toRect(p1));
+    const glm::vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    for (const glm::vec2& c : corners) best = std::min(best, glm::length(c - ClosestOnSegment(c, p0, p1)));
+    return best;
+}
+
+// A quick answer for a stadium against a box when no separation is wanted (contact checks):
+// 1 overlap, 0 apart, -1 too close to call (the general test decides). The distance between the
+// stadium's segment and the box is compared with the stadium's radius; the margin, far above the
+// rounding of either test, keeps it from ever disagreeing with the general test.
+int QuickStadiumBox(const Shape& stadium, const Shape& box) {
+    const glm::vec2 ax = box.axis, az = Perp(box.axis);
+    auto local = [&](glm::vec2 p) {
+        const glm::vec2 rel = p - box.center;
+        return glm::vec2(glm::dot(rel, ax), glm::dot(rel, az));
+    };
+    const glm::vec2 p0 = local(stadium.center - stadium.axis * stadium.half.x);
+    const glm::vec2 p1 = local(stadium.center + stadium.axis * stadium.half.x);
+    const float dist = SegmentRectDistance(p0, p1, box.half);
+    const float scale = 1.0f + std::abs(box.center.x) + std::abs(box.center.y) + std::abs(stadium.center.x) +
+                        std::abs(stadium.center.y) + stadium.half.x + stadium.radius + box.half.x + box.half.y;
+    const float margin = 1e-4f * scale;
+    if (dist + margin < stadium.radius) return 1;
+    if (dist - margin > stadium.radius) return 0;
+    return -1;
+}
+
+// A quick answer for two boxes when no separation is wanted, as QuickStadiumBox: 1 when either
+// centre lies inside the other box (a shared point), 0 when the centres are farther apart than
+// the two half diagonals, -1 otherwise. A small box inside a big one (a bumper on a grass region)
+// is the common case.
+int QuickBoxBox(const Shape& a, const Shape& b) {
+    const float scale = 1.0f + std::abs(a.center.x) + std::abs(a.center.y) + std::abs(b.center.x) +
+                        std::abs(b.center.y) + a.half.x + a.half.y + b.half.x + b.half.y;
+    const float margin = 1e-4f * scale;
+    auto inside = [margin](const Shape& box, glm::vec2 p) {
+        const glm::vec2 rel = p - box.center;
+        const float x = glm::dot(rel, box.axis), z = glm::dot(rel, Perp(box.axis));
+        return std::abs(x) + margin < box.half.x && std::abs(z) + margin < box.half.y;
+    };
+    if (inside(a, b.center) || inside(b, a.center)) return 1;
+    if (glm::length(a.center - b.center) - margin > glm::length(a.half) + glm::length(b.half)) return 0;
+    return -1;
+}
+
 }  // namespace
 
 Aabb BoundsOf(const Shape& s) {
@@ -234,6 +299,13 @@ bool Overlap(const Shape& a, const Shape& b, Separation* sep) {
     if (bc && a.kind == ShapeKind::Stadium) {
         glm::vec2 q = ClosestOnSegment(b.center, a.center - a.axis * a.half.x, a.center + a.axis * a.half.x);
         return CircleCircle(q, a.radius, b.center, b.radius, sep);
+    }
+    if (!sep) {
+        int quick = -1;
+        if (a.kind == ShapeKind::Stadium && b.kind == ShapeKind::Box) quick = QuickStadiumBox(a, b);
+        if (b.kind == ShapeKind::Stadium && a.kind == ShapeKind::Box) quick = QuickStadiumBox(b, a);
+        if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) quick = QuickBoxBox(a, b);
+        if (quick >= 0) return quick == 1;
     }
     return OverlapCores(CoreOf(a), CoreOf(b), sep);
 }

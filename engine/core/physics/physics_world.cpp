@@ -63,6 +63,7 @@ void PhysicsWorld::Reset() {
     bodies_.clear();
     candidates_.clear();
     moved_.clear();
+    contactsNow_.clear();
     grid_.Clear();
     grid_.SetCellSize(4.0f);
     tracker_.Clear();
@@ -135,6 +136,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     p.trigger = c->isTrigger_;
     ResolveBody(p);
     // Filed at once so that queries see it before the next step.
+    p.poseStamp = c->gameObject()->transform().worldStamp();
     Rebuild(id, WorldPose(c->gameObject()));
     ++live_;
 }
@@ -188,7 +190,8 @@ void PhysicsWorld::FixedStep(float dt) {
     RefreshProxies();
     FindCandidates();
     PushOut();
-    tracker_.Update(CollectContacts());
+    CollectContacts();
+    tracker_.Update(contactsNow_);
 }
 
 void PhysicsWorld::RefreshProxies() {
@@ -203,12 +206,19 @@ void PhysicsWorld::RefreshProxies() {
             p.placed = false;
             continue;
         }
-        Pose pose = WorldPose(c->gameObject());
-        const bool moved = !(pose == p.pose);
+        // The pose is read again only when something on the transform chain changed.
+        const std::uint64_t stamp = c->gameObject()->transform().worldStamp();
+        bool moved = false;
+        if (stamp != p.poseStamp) {
+            p.poseStamp = stamp;
+            const Pose pose = WorldPose(c->gameObject());
+            moved = !(pose == p.pose);
+            if (moved) p.pose = pose;
+        }
         if (p.body || moved || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
         if (p.body && p.body->PendingDestroy()) p.body = nullptr, p.bodyObject = nullptr;
         if (moved || c->dirty_) {
-            if (!Rebuild(id, pose)) continue;
+            if (!Rebuild(id, p.pose)) continue;
         }
         if (!p.placed) continue;
         p.trigger = c->isTrigger_;
@@ -244,8 +254,8 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
 void PhysicsWorld::FindCandidates() {
     candidates_.clear();
     if (bruteForce_) {
-        std::vector<std::uint32_t> all;
-        all.reserve(live_);
+        std::vector<std::uint32_t>& all = allScratch_;
+        all.clear();
         for (std::uint32_t id = 0; id < proxies_.size(); ++id)
             if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -321,14 +331,17 @@ void PhysicsWorld::PushOut() {
         Proxy& p = proxies_[id];
         for (const Moved& m : moved_) {
             if (p.body != m.body) continue;
+            // The stamp goes with the pose: it must describe the state the pose was read in.
             p.pose = WorldPose(p.collider->gameObject());
+            p.poseStamp = p.collider->gameObject()->transform().worldStamp();
             grid_.Place(id, p.box);
         }
     }
 }
 
-std::vector<ContactPair> PhysicsWorld::CollectContacts() {
-    std::vector<ContactPair> current;
+void PhysicsWorld::CollectContacts() {
+    std::vector<ContactPair>& current = contactsNow_;
+    current.clear();
     for (const Candidate& c : candidates_) {
         if (!c.event) continue;
         const Proxy& a = proxies_[c.a];
@@ -343,7 +356,6 @@ std::vector<ContactPair> PhysicsWorld::CollectContacts() {
         current.push_back(std::move(pair));
     }
     stats_.contacts = current.size();
-    return current;
 }
 
 // ---------------------------------------------------------------------------------------------

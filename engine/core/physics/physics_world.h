@@ -3,7 +3,8 @@
 // events) and ray casts. One per process, registered with the World before main runs; World
 // Reset clears it and it stays registered.
 //
-// Per step, static proxies cost one world-pose read each and are re-filed only when they moved;
+// Per step, static proxies cost one check of their transform's world stamp each (the pose is read
+// again only when the stamp moved) and are re-filed only when they moved;
 // pairs are searched only around proxies that belong to a body, so two static shapes are never
 // tested against each other. A brute-force mode tests every pair instead: the baseline of the
 // benchmark and the reference the tests compare the grid with.
@@ -66,7 +67,8 @@ private:
         Shape shape;
         Aabb box;
         Pose pose;
-        bool placed = false;  // filed in the grid
+        std::uint64_t poseStamp = 0;  // the transform's world stamp when `pose` was read
+        bool placed = false;          // filed in the grid
         bool trigger = false;
     };
     struct Candidate {
@@ -83,7 +85,8 @@ private:
     void FindCandidates();
     void PushOut();
     void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
-    std::vector<ContactPair> CollectContacts();
+    // Fills contacts_ with this step's contacts (in key order).
+    void CollectContacts();
     static bool Dynamic(const Proxy& p);
 
     std::vector<Proxy> proxies_;
@@ -96,6 +99,8 @@ private:
         glm::vec2 delta;
     };
     std::vector<Moved> moved_;
+    std::vector<ContactPair> contactsNow_;  // this step's contacts; the tracker swaps its old ones in
+    std::vector<std::uint32_t> allScratch_;  // the all-pairs mode's proxy list
     BroadphaseGrid grid_;
     ContactTracker tracker_;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -18,13 +18,13 @@ bool Finite(const glm::vec3& v) {
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
     t.Field("isKinematic", &Rigidbody::isKinematic_)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("mass", &Rigidbody::mass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("bounciness", &Rigidbody::bounciness)
-        .Field("friction", &Rigidbody::friction)
-        .Field("groundOffset", &Rigidbody::groundOffset)
+        .Field(MOWER_MEMBER(useGravity))
+        .Field(MOWER_MEMBER(mass))
+        .Field(MOWER_MEMBER(drag))
+        .Field(MOWER_MEMBER(angularDrag))
+        .Field(MOWER_MEMBER(bounciness))
+        .Field(MOWER_MEMBER(friction))
+        .Field(MOWER_MEMBER(groundOffset))
         .Field("velocity", &Rigidbody::velocity_)
         .Field("angularVelocity", &Rigidbody::angularVelocity_);
 }

@@ -15,10 +15,10 @@ namespace mower {
 MOWER_REGISTER(Camera)
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
-        .Field("backgroundColor", &Camera::backgroundColor);
+    t.Field(MOWER_MEMBER(fieldOfView))
+        .Field(MOWER_MEMBER(nearClipPlane))
+        .Field(MOWER_MEMBER(farClipPlane))
+        .Field(MOWER_MEMBER(backgroundColor));
 }
 
 Camera* Camera::main() {

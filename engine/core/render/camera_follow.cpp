@@ -13,14 +13,14 @@ namespace mower {
 MOWER_REGISTER(CameraFollow)
 
 void CameraFollow::Reflect(TypeBuilder<CameraFollow>& t) {
-    t.Field("target", &CameraFollow::target)
-        .Field("targetTag", &CameraFollow::targetTag)
-        .Field("offset", &CameraFollow::offset)
-        .Field("smoothTime", &CameraFollow::smoothTime)
-        .Field("lookAtTarget", &CameraFollow::lookAtTarget)
-        .Field("growthPull", &CameraFollow::growthPull)
-        .Field("growthSmoothTime", &CameraFollow::growthSmoothTime)
-        .Field("pullChild", &CameraFollow::pullChild);
+    t.Field(MOWER_MEMBER(target))
+        .Field(MOWER_MEMBER(targetTag))
+        .Field(MOWER_MEMBER(offset))
+        .Field(MOWER_MEMBER(smoothTime))
+        .Field(MOWER_MEMBER(lookAtTarget))
+        .Field(MOWER_MEMBER(growthPull))
+        .Field(MOWER_MEMBER(growthSmoothTime))
+        .Field(MOWER_MEMBER(pullChild));
 }
 
 namespace {

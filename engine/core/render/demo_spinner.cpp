@@ -25,10 +25,10 @@ public:
     float spinSpeed = 0.0f;    // degrees per second about the object's own up axis
     float replayEvery = 0.0f;  // seconds between particle bursts; 0 never replays
     static void Reflect(TypeBuilder<DemoSpinner>& t) {
-        t.Field("orbitRadius", &DemoSpinner::orbitRadius)
-            .Field("orbitSpeed", &DemoSpinner::orbitSpeed)
-            .Field("spinSpeed", &DemoSpinner::spinSpeed)
-            .Field("replayEvery", &DemoSpinner::replayEvery);
+        t.Field(MOWER_MEMBER(orbitRadius))
+            .Field(MOWER_MEMBER(orbitSpeed))
+            .Field(MOWER_MEMBER(spinSpeed))
+            .Field(MOWER_MEMBER(replayEvery));
     }
 
     void Start() override {

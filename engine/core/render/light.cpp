@@ -9,14 +9,14 @@ namespace mower {
 MOWER_REGISTER(Light)
 
 void Light::Reflect(TypeBuilder<Light>& t) {
-    t.Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("ambientColor", &Light::ambientColor)
-        .Field("skyTop", &Light::skyTop)
-        .Field("skyHorizon", &Light::skyHorizon)
-        .Field("fogColor", &Light::fogColor)
-        .Field("fogStart", &Light::fogStart)
-        .Field("fogEnd", &Light::fogEnd);
+    t.Field(MOWER_MEMBER(color))
+        .Field(MOWER_MEMBER(intensity))
+        .Field(MOWER_MEMBER(ambientColor))
+        .Field(MOWER_MEMBER(skyTop))
+        .Field(MOWER_MEMBER(skyHorizon))
+        .Field(MOWER_MEMBER(fogColor))
+        .Field(MOWER_MEMBER(fogStart))
+        .Field(MOWER_MEMBER(fogEnd));
 }
 
 glm::vec3 Light::direction() const {

@@ -64,6 +64,7 @@ Mesh::Mesh() : id_(NextMeshId()) {}
 // A copy is a new mesh to a backend: it gets its own id.
 Mesh::Mesh(const Mesh& o)
     : name(o.name),
+      drawMerged(o.drawMerged),
       vertices_(o.vertices_),
       normals_(o.normals_),
       uv_(o.uv_),
@@ -75,6 +76,7 @@ Mesh::Mesh(const Mesh& o)
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this == &o) return *this;
     name = o.name;
+    drawMerged = o.drawMerged;
     vertices_ = o.vertices_;
     normals_ = o.normals_;
     uv_ = o.uv_;
@@ -142,6 +144,17 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> triangles) {
     Changed();
 }
 
+void Mesh::SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
+                     std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles) {
+    vertices_.swap(vertices);
+    normals_.swap(normals);
+    uv_.swap(uv);
+    triangles_.swap(triangles);
+    colors_.clear();
+    RecalculateBounds();
+    Changed();
+}
+
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
@@ -173,7 +186,14 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::RecalculateBounds() {
     bounds_ = {};
-    for (const glm::vec3& v : vertices_) bounds_.Encapsulate(v);
+    // The same as encapsulating each point (a NaN coordinate is passed over), without the calls.
+    glm::vec3 lo = bounds_.min, hi = bounds_.max;
+    for (const glm::vec3& v : vertices_) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    bounds_.min = lo;
+    bounds_.max = hi;
 }
 
 }  // namespace mower

@@ -14,15 +14,15 @@ namespace mower {
 MOWER_REGISTER(ParticleSystem)
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
-    t.Field("count", &ParticleSystem::count)
-        .Field("lifetime", &ParticleSystem::lifetime)
-        .Field("speed", &ParticleSystem::speed)
-        .Field("size", &ParticleSystem::size)
-        .Field("angle", &ParticleSystem::angle)
-        .Field("gravity", &ParticleSystem::gravity)
-        .Field("color", &ParticleSystem::color)
-        .Field("material", &ParticleSystem::material)
-        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+    t.Field(MOWER_MEMBER(count))
+        .Field(MOWER_MEMBER(lifetime))
+        .Field(MOWER_MEMBER(speed))
+        .Field(MOWER_MEMBER(size))
+        .Field(MOWER_MEMBER(angle))
+        .Field(MOWER_MEMBER(gravity))
+        .Field(MOWER_MEMBER(color))
+        .Field(MOWER_MEMBER(material))
+        .Field(MOWER_MEMBER(playOnAwake))
         .Field("isPlaying", &ParticleSystem::isPlaying_);
 }
 

@@ -75,8 +75,8 @@ void RenderWorld::Raise(GameObject* go, bool visible) {
 }
 
 void RenderWorld::UpdateVisibility() {
-    std::vector<Frustum> views;
-    views.reserve(cameras_.size());
+    std::vector<Frustum>& views = views_;
+    views.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled() && !c->PendingDestroy())
             views.push_back(Frustum::FromMatrix(c->viewProjection()));
@@ -85,7 +85,7 @@ void RenderWorld::UpdateVisibility() {
     for (Renderer* r : renderers_) {
         bool seen = false;
         if (!views.empty() && r->isActiveAndEnabled() && !r->PendingDestroy()) {
-            Bounds b = r->bounds();
+            const Bounds b = r->bounds();
             for (const Frustum& f : views)
                 if (f.Intersects(b)) {
                     seen = true;
@@ -93,7 +93,14 @@ void RenderWorld::UpdateVisibility() {
                 }
         }
         r->isVisible_ = seen;
-        Entry& e = EntryFor(r->gameObject());
+        // The entry where this renderer last found it; looked up again only after entries moved.
+        GameObject* go = r->gameObject();
+        std::size_t slot = r->visibilitySlot_;
+        if (slot >= entries_.size() || entries_[slot].object != go || !entries_[slot].alive) {
+            slot = static_cast<std::size_t>(&EntryFor(go) - entries_.data());
+            r->visibilitySlot_ = slot;
+        }
+        Entry& e = entries_[slot];
         e.now = e.now || seen;
     }
     // Callbacks may create renderers (entries_ grows): walk the ones that existed at the start.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/render/frustum.h"
 #include "engine/core/system.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -56,6 +57,7 @@ private:
     std::vector<Light*> lights_;
     std::vector<Entry> entries_;  // in first-seen order, so callbacks run in a repeatable order
     std::unordered_map<GameObject*, std::size_t> entryIndex_;
+    std::vector<Frustum> views_;  // this pass's camera volumes, kept for the next pass's storage
     std::size_t deadEntries_ = 0;
     Ref<Camera> main_;
 };

@@ -24,10 +24,10 @@ void Renderer::Awake() {
 // MeshFilter
 
 void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
-    t.Field("mesh", &MeshFilter::mesh);
+    t.Field(MOWER_MEMBER(mesh));
 }
 
-std::shared_ptr<Mesh> MeshFilter::sharedMesh() const {
+const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() const {
     // The name may be changed from code at any time; resolve again when it differs.
     if (!resolvedOnce_ || resolved_ != mesh) {
         resolvedOnce_ = true;
@@ -58,7 +58,7 @@ void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
 // MeshRenderer
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
-    t.Field("materials", &MeshRenderer::materials);
+    t.Field(MOWER_MEMBER(materials));
 }
 
 Material& MeshRenderer::material() {
@@ -71,10 +71,22 @@ void MeshRenderer::SetMaterial(const Material& m) {
 }
 
 Bounds MeshRenderer::bounds() const {
-    auto* filter = GetComponent<MeshFilter>();
-    std::shared_ptr<Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+    MeshFilter* filter = filter_.Get();
+    if (!filter) {
+        filter = GetComponent<MeshFilter>();
+        if (!filter) return {};
+        filter_ = filter;
+    }
+    const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
     if (!mesh) return {};
-    return mesh->bounds().Transformed(transform().localToWorld());
+    const std::uint64_t stamp = transform().worldStamp();
+    if (cache_.transformStamp != stamp || cache_.meshId != mesh->id() || cache_.meshVersion != mesh->version()) {
+        cache_.box = mesh->bounds().Transformed(transform().localToWorld());
+        cache_.transformStamp = stamp;
+        cache_.meshId = mesh->id();
+        cache_.meshVersion = mesh->version();
+    }
+    return cache_.box;
 }
 
 }  // namespace mower

@@ -11,13 +11,13 @@ namespace mower {
 MOWER_REGISTER(TextMesh)
 
 void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
-    t.Field("text", &TextMesh::text)
-        .Field("characterSize", &TextMesh::characterSize)
-        .Field("color", &TextMesh::color)
-        .Field("alignment", &TextMesh::alignment, {"Left", "Center", "Right"})
-        .Field("outlineColor", &TextMesh::outlineColor)
-        .Field("outlineWidth", &TextMesh::outlineWidth)
-        .Field("minScreenHeight", &TextMesh::minScreenHeight);
+    t.Field(MOWER_MEMBER(text))
+        .Field(MOWER_MEMBER(characterSize))
+        .Field(MOWER_MEMBER(color))
+        .Field(MOWER_MEMBER(alignment), {"Left", "Center", "Right"})
+        .Field(MOWER_MEMBER(outlineColor))
+        .Field(MOWER_MEMBER(outlineWidth))
+        .Field(MOWER_MEMBER(minScreenHeight));
 }
 
 glm::quat TextMesh::FacingRotation(const Camera& camera) const {

@@ -12,12 +12,12 @@ namespace mower {
 MOWER_REGISTER(TrailRenderer)
 
 void TrailRenderer::Reflect(TypeBuilder<TrailRenderer>& t) {
-    t.Field("time", &TrailRenderer::time)
-        .Field("startWidth", &TrailRenderer::startWidth)
-        .Field("endWidth", &TrailRenderer::endWidth)
-        .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
-        .Field("emitting", &TrailRenderer::emitting)
-        .Field("material", &TrailRenderer::material);
+    t.Field(MOWER_MEMBER(time))
+        .Field(MOWER_MEMBER(startWidth))
+        .Field(MOWER_MEMBER(endWidth))
+        .Field(MOWER_MEMBER(minVertexDistance))
+        .Field(MOWER_MEMBER(emitting))
+        .Field(MOWER_MEMBER(material));
 }
 
 float TrailRenderer::WidthAt(float age) const {

@@ -4,13 +4,18 @@
 // directory inside the file): that catches a truncated or empty file, not a malicious one.
 #include "engine/core/text/font_set.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include <hb.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/text/font_locator.h"
 #include "platform/log.h"
 
 // Static linkage leaves the parts of stb_truetype we do not call unused.
@@ -30,9 +35,6 @@ namespace {
 constexpr std::uintmax_t kMaxFontFileBytes = 64u * 1024u * 1024u;
 
 const char* const kRoleNames[kFontRoleCount] = {"ui", "bold", "icons"};
-
-// Enough for every pair of a few scripts' letters; past it the cache starts again.
-constexpr std::size_t kMaxCachedKerningPairs = 1u << 16;
 
 std::uint32_t ReadU32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -69,11 +71,18 @@ struct FontSet::Font {
 
     std::string path;
     int index = 0;
+    std::vector<std::string> languages;  // empty: any text
     State state = State::NotLoaded;
-    std::vector<unsigned char> bytes;
+    // The file's bytes, shared by the faces of one collection (the CJK file holds ten).
+    std::shared_ptr<const std::vector<unsigned char>> file;
     stbtt_fontinfo info{};
     float emScale = 0;  // pixels per font unit at a 1 px em
     int ascent = 0, descent = 0, lineGap = 0;
+    hb_font_t* shaping = nullptr;  // reads `file`, which never moves once loaded
+
+    ~Font() {
+        if (shaping) hb_font_destroy(shaping);
+    }
 };
 
 FontSet::FontSet() = default;
@@ -96,7 +105,6 @@ void FontSet::Clear() {
         chains_[r].clear();
         cache_[r].clear();
     }
-    kerning_.clear();
 }
 
 bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) {
@@ -125,6 +133,37 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
         for (const nlohmann::json& entry : value) {
             std::string file;
             int index = 0;
+            std::vector<std::string> languages;
+            if (entry.is_object() && entry.contains("lang")) {
+                const nlohmann::json& lang = entry["lang"];
+                if (lang.is_string()) languages.push_back(NormalizeLanguage(lang.get<std::string>()));
+                if (lang.is_array()) {
+                    for (const nlohmann::json& l : lang)
+                        if (l.is_string()) languages.push_back(NormalizeLanguage(l.get<std::string>()));
+                }
+            }
+            if (entry.is_object() && entry.contains("family") && entry["family"].is_string()) {
+                // A bundled copy wins, so a build that ships its fonts draws the same everywhere.
+                const std::string family = entry["family"].get<std::string>();
+                const std::string style = entry.value("style", std::string("Regular"));
+                if (entry.contains("file") && entry["file"].is_string()) {
+                    std::filesystem::path bundled(entry["file"].get<std::string>());
+                    if (bundled.is_relative()) bundled = std::filesystem::path(baseDir) / bundled;
+                    std::error_code ec;
+                    if (std::filesystem::is_regular_file(bundled, ec)) {
+                        chains_[role].push_back(AddFont(bundled.string(), 0, languages));
+                        continue;
+                    }
+                }
+                const std::optional<LocatedFont> installed = LocateInstalledFont(family, style);
+                if (!installed) {
+                    Log::Info("fonts: no installed or bundled font \"" + family + " " + style +
+                              "\" (skipped)");
+                    continue;
+                }
+                chains_[role].push_back(AddFont(installed->path, installed->index, languages));
+                continue;
+            }
             if (entry.is_string()) {
                 file = entry.get<std::string>();
             } else if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
@@ -139,7 +178,7 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                 }
             } else {
                 Log::Error("fonts: an entry of role \"" + key +
-                           "\" is neither a path nor {path, index} (skipped)");
+                           "\" is neither a path, {path, index} nor {family, style} (skipped)");
                 continue;
             }
             std::filesystem::path full(file);
@@ -149,7 +188,7 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                 Log::Info("fonts: font file not found: " + full.string() + " (skipped)");
                 continue;
             }
-            chains_[role].push_back(AddFont(full.string(), index));
+            chains_[role].push_back(AddFont(full.string(), index, languages));
         }
     }
     for (int r = 1; r < kFontRoleCount; ++r) {
@@ -160,13 +199,14 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
     return true;
 }
 
-int FontSet::AddFont(const std::string& path, int index) {
+int FontSet::AddFont(const std::string& path, int index, std::vector<std::string> languages) {
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
         if (fonts_[i]->path == path && fonts_[i]->index == index) return int(i);
     }
     auto font = std::make_unique<Font>();
     font->path = path;
     font->index = index;
+    font->languages = std::move(languages);
     fonts_.push_back(std::move(font));
     return int(fonts_.size()) - 1;
 }
@@ -177,6 +217,17 @@ std::string FontSet::FontName(int font) const {
     return f.index ? f.path + "#" + std::to_string(f.index) : f.path;
 }
 
+std::size_t FontSet::LoadedBytes() const {
+    std::vector<const void*> seen;
+    std::size_t total = 0;
+    for (const auto& f : fonts_) {
+        if (!f->file || std::find(seen.begin(), seen.end(), f->file.get()) != seen.end()) continue;
+        seen.push_back(f->file.get());
+        total += f->file->size();
+    }
+    return total;
+}
+
 bool FontSet::Load(Font& font) const {
     const std::string name = font.index ? font.path + "#" + std::to_string(font.index) : font.path;
     std::error_code ec;
@@ -185,32 +236,48 @@ bool FontSet::Load(Font& font) const {
         Log::Error("fonts: " + name + " is missing, empty or too large (skipped)");
         return false;
     }
-    std::ifstream in(font.path, std::ios::binary);
-    font.bytes.resize(std::size_t(size));
-    in.read(reinterpret_cast<char*>(font.bytes.data()), std::streamsize(size));
-    if (!in || in.gcount() != std::streamsize(size)) {
-        Log::Error("fonts: could not read all of " + name + " (skipped)");
-        font.bytes.clear();
-        return false;
+    for (const auto& other : fonts_) {
+        if (other.get() != &font && other->path == font.path && other->file) font.file = other->file;
     }
-
-    const unsigned char* data = font.bytes.data();
+    if (!font.file) {
+        auto bytes = std::make_shared<std::vector<unsigned char>>(std::size_t(size));
+        std::ifstream in(font.path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(size));
+        if (!in || in.gcount() != std::streamsize(size)) {
+            Log::Error("fonts: could not read all of " + name + " (skipped)");
+            return false;
+        }
+        font.file = std::move(bytes);
+    }
+    const std::vector<unsigned char>& bytes = *font.file;
+    const unsigned char* data = bytes.data();
     const int count = stbtt_GetNumberOfFonts(data);
     // A collection lists one 4-byte offset per font after a 12-byte header.
-    if (count <= 0 || font.index >= count || (count > 1 && 12 + 4 * std::size_t(count) > font.bytes.size())) {
+    if (count <= 0 || font.index >= count || (count > 1 && 12 + 4 * std::size_t(count) > bytes.size())) {
         Log::Error("fonts: " + name + " is not a font file or has no font at that index (skipped)");
-        font.bytes.clear();
+        font.file.reset();
         return false;
     }
     const int offset = stbtt_GetFontOffsetForIndex(data, font.index);
-    if (offset < 0 || !TablesInside(font.bytes, std::size_t(offset)) ||
+    if (offset < 0 || !TablesInside(bytes, std::size_t(offset)) ||
         !stbtt_InitFont(&font.info, data, offset)) {
         Log::Error("fonts: " + name + " is damaged (skipped)");
-        font.bytes.clear();
+        font.file.reset();
         return false;
     }
     font.emScale = stbtt_ScaleForMappingEmToPixels(&font.info, 1.0f);
     stbtt_GetFontVMetrics(&font.info, &font.ascent, &font.descent, &font.lineGap);
+
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data), unsigned(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, unsigned(font.index));
+    hb_blob_destroy(blob);
+    const unsigned upem = hb_face_get_upem(face);
+    font.shaping = hb_font_create(face);
+    hb_face_destroy(face);
+    // Font units in, font units out: the layout scales to pixels itself, so one HarfBuzz font
+    // serves every size. The units agree with stb_truetype's (both read the font's own em).
+    hb_font_set_scale(font.shaping, int(upem), int(upem));
     return true;
 }
 
@@ -221,28 +288,60 @@ const FontSet::Font* FontSet::Usable(int font) const {
     return f.state == Font::State::Ready ? &f : nullptr;
 }
 
-FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp) const {
-    for (int font : chain) {
-        const Font* f = Usable(font);
-        if (!f) continue;
-        const int glyph = stbtt_FindGlyphIndex(&f->info, int(cp));
-        if (glyph > 0) return {font, std::uint32_t(glyph)};
+FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp, const std::string& language) const {
+    // First the fonts for any text and those made for this language, in chain order; then the
+    // other languages' faces, so a Han character in an English text still shows.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int font : chain) {
+            const Font& entry = *fonts_[font];
+            const bool mine =
+                entry.languages.empty() ||
+                std::find(entry.languages.begin(), entry.languages.end(), language) != entry.languages.end();
+            if (mine != (pass == 0)) continue;
+            const Font* f = Usable(font);
+            if (!f) continue;
+            const int glyph = stbtt_FindGlyphIndex(&f->info, int(cp));
+            if (glyph > 0) return {font, std::uint32_t(glyph)};
+        }
     }
     return {};
 }
 
-FontGlyph FontSet::FindGlyph(FontRole role, char32_t cp) const {
-    auto& cache = cache_[int(role)];
-    if (auto it = cache.find(cp); it != cache.end()) return it->second;
+bool FontSet::HasGlyph(int font, char32_t cp) const {
+    const Font* f = Usable(font);
+    return f && stbtt_FindGlyphIndex(&f->info, int(cp)) > 0;
+}
 
-    FontGlyph found = Search(chains_[int(role)], cp);
-    if (found.font < 0 && role != FontRole::Ui) found = Search(chains_[int(FontRole::Ui)], cp);
+hb_font_t* FontSet::ShapingFont(int font) const {
+    const Font* f = Usable(font);
+    return f ? f->shaping : nullptr;
+}
+
+float FontSet::UnitScale(int font, float pixelSize) const {
+    const Font* f = Usable(font);
+    return f ? f->emScale * pixelSize : 0.0f;
+}
+
+FontGlyph FontSet::FindGlyph(FontRole role, char32_t cp, std::string_view language) const {
+    std::size_t lang = 0;
+    if (!language.empty()) {
+        const auto known = std::find(languages_.begin(), languages_.end(), language);
+        lang = std::size_t(known - languages_.begin());
+        if (known == languages_.end()) languages_.emplace_back(language);
+    }
+    const std::uint64_t key = (std::uint64_t(lang) << 32) | std::uint64_t(cp);
+    auto& cache = cache_[int(role)];
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+
+    const std::string& langName = languages_[lang];
+    FontGlyph found = Search(chains_[int(role)], cp, langName);
+    if (found.font < 0 && role != FontRole::Ui) found = Search(chains_[int(FontRole::Ui)], cp, langName);
     if (found.font < 0) {
         // Draw the primary font's missing-glyph box rather than nothing, so a gap is visible.
         found = {PrimaryFont(role), 0};
         if (found.font >= 0) Log::Info("fonts: no font has " + HexCodePoint(cp) + "; drawing a box");
     }
-    cache.emplace(cp, found);
+    cache.emplace(key, found);
     return found;
 }
 
@@ -259,29 +358,6 @@ FontVerticalMetrics FontSet::VerticalMetrics(int font, float pixelSize) const {
     if (!f) return {};
     const float s = f->emScale * pixelSize;
     return {f->ascent * s, f->descent * s, f->lineGap * s};
-}
-
-float FontSet::Advance(int font, std::uint32_t glyph, float pixelSize) const {
-    const Font* f = Usable(font);
-    if (!f || glyph >= std::uint32_t(f->info.numGlyphs)) return 0;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&f->info, int(glyph), &advance, &bearing);
-    return advance * f->emScale * pixelSize;
-}
-
-float FontSet::Kerning(int font, std::uint32_t left, std::uint32_t right, float pixelSize) const {
-    const Font* f = Usable(font);
-    if (!f || left >= std::uint32_t(f->info.numGlyphs) || right >= std::uint32_t(f->info.numGlyphs)) return 0;
-    if (!f->info.kern && !f->info.gpos) return 0;
-    // The pair lookup walks the font's kerning tables and costs more than the rest of a layout
-    // together, while a game shows the same few hundred pairs all the time.
-    const std::uint64_t key = (std::uint64_t(font) << 32) | (std::uint64_t(left) << 16) | right;
-    auto it = kerning_.find(key);
-    if (it == kerning_.end()) {
-        if (kerning_.size() >= kMaxCachedKerningPairs) kerning_.clear();
-        it = kerning_.emplace(key, stbtt_GetGlyphKernAdvance(&f->info, int(left), int(right))).first;
-    }
-    return float(it->second) * f->emScale * pixelSize;
 }
 
 GlyphBox FontSet::BitmapBox(int font, std::uint32_t glyph, float pixelSize) const {
@@ -304,6 +380,41 @@ bool FontSet::Rasterize(int font, std::uint32_t glyph, float pixelSize, std::uin
     const float s = f->emScale * pixelSize;
     stbtt_MakeGlyphBitmap(&f->info, dst, width, height, stride, s, s, int(glyph));
     return true;
+}
+
+std::string NormalizeLanguage(std::string_view language) {
+    std::string code;
+    for (char c : language) code += c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
+    static const std::pair<std::string_view, std::string_view> kAliases[] = {
+        {"japanese", "ja"},
+        {"japan", "ja"},
+        {"chineesesimplified", "zh-Hans"},
+        {"ivrit", "he"},
+        {"ja-jp", "ja"},
+        {"korean", "ko"},
+        {"ko-kr", "ko"},
+        {"cn", "zh-Hant"},
+        {"zh-hant", "zh-Hant"},
+        {"zh-tw", "zh-Hant"},
+        {"zh-hk", "zh-Hant"},
+        {"zh-mo", "zh-Hant"},
+        {"chinesetraditional", "zh-Hant"},
+        {"zh", "zh-Hans"},
+        {"zh-hans", "zh-Hans"},
+        {"zh-cn", "zh-Hans"},
+        {"zh-sg", "zh-Hans"},
+        {"chinese", "zh-Hans"},
+        {"chinesesimplified", "zh-Hans"},
+        {"arabic", "ar"},
+        {"persian", "fa"},
+        {"hebrew", "he"},
+        {"iw", "he"},
+        {"hindi", "hi"},
+        {"thai", "th"},
+    };
+    for (const auto& [alias, tag] : kAliases)
+        if (code == alias) return std::string(tag);
+    return code;
 }
 
 }  // namespace mower

@@ -1,6 +1,9 @@
 // The fonts we draw text with: one fallback chain per role ("ui", "bold", "icons"), read from
 // resources/fonts.json. A code point is drawn with the first font of its chain that has a glyph
-// for it, so one string can mix Latin, Arabic, Thai, CJK and icons.
+// for it, so one string can mix Latin, Arabic, Thai, CJK and icons. An entry names a face by
+// family and style (found through fontconfig) or a bundled file; entries may carry languages,
+// so Han characters take the Japanese, Korean, Simplified or Traditional Chinese face by the
+// text's language. Each font also has a HarfBuzz face for shaping (text_shaper.h).
 // Limits: only fonts named in that list are ever opened (the rasterizer is not safe on untrusted
 // files); a file is read on the first code point that reaches it in a chain, so a Latin-only
 // game never pays for the CJK collection; not thread-safe (the UI and renderer share one thread).
@@ -13,6 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct hb_font_t;
 
 namespace mower {
 
@@ -58,22 +63,30 @@ public:
 
     // The glyph for cp: the first font of the role's chain that has it, then (for "bold" and
     // "icons") the first of the "ui" chain, so a bold Thai word or a digit beside an icon still
-    // shows. Results are cached per role.
-    FontGlyph FindGlyph(FontRole role, char32_t cp) const;
+    // shows. Fonts tagged with languages are tried in their place only when `language` is one
+    // of theirs (see NormalizeLanguage), else after every untagged font. Cached per role and
+    // language.
+    FontGlyph FindGlyph(FontRole role, char32_t cp, std::string_view language = {}) const;
+    // Whether the font has a glyph of its own for cp.
+    bool HasGlyph(int font, char32_t cp) const;
+    // The font's HarfBuzz font, scaled in font units (multiply by UnitScale); null when the font
+    // cannot be loaded. Owned by the set.
+    hb_font_t* ShapingFont(int font) const;
+    // Pixels per font unit at pixelSize.
+    float UnitScale(int font, float pixelSize) const;
     // The first usable font of the role's chain (else of the "ui" chain), whose vertical
     // metrics set the line height; -1 when none could be loaded.
     int PrimaryFont(FontRole role) const;
 
     // Fonts of the set (every entry of every chain whose file exists), by index.
     int FontCount() const { return int(fonts_.size()); }
+    // Bytes of font files held in memory; faces of one collection share their file.
+    std::size_t LoadedBytes() const;
     // "path" or "path#index" for collections, for log lines and tests.
     std::string FontName(int font) const;
 
     // Metrics in pixels at pixelSize (the em size). An unknown font gives zeros.
     FontVerticalMetrics VerticalMetrics(int font, float pixelSize) const;
-    float Advance(int font, std::uint32_t glyph, float pixelSize) const;
-    // Kerning to add between two glyphs of the same font (0 when the font has none).
-    float Kerning(int font, std::uint32_t left, std::uint32_t right, float pixelSize) const;
 
     // The rasterized glyph's box at pixelSize; empty for blank glyphs such as a space.
     GlyphBox BitmapBox(int font, std::uint32_t glyph, float pixelSize) const;
@@ -88,14 +101,20 @@ private:
     void Clear();
     const Font* Usable(int font) const;
     bool Load(Font& font) const;
-    int AddFont(const std::string& path, int index);
-    FontGlyph Search(const std::vector<int>& chain, char32_t cp) const;
+    int AddFont(const std::string& path, int index, std::vector<std::string> languages);
+    FontGlyph Search(const std::vector<int>& chain, char32_t cp, const std::string& language) const;
 
     std::vector<std::unique_ptr<Font>> fonts_;
     std::vector<int> chains_[kFontRoleCount];
-    mutable std::unordered_map<char32_t, FontGlyph> cache_[kFontRoleCount];
-    // Kerning in font units by (font, left glyph, right glyph).
-    mutable std::unordered_map<std::uint64_t, int> kerning_;
+    // By code point and language (the language's place in languages_, 0 for none).
+    mutable std::unordered_map<std::uint64_t, FontGlyph> cache_[kFontRoleCount];
+    mutable std::vector<std::string> languages_{""};
 };
+
+// A language as the font set and the shaper compare it: "ja", "ko", "zh-Hans", "zh-Hant", or
+// the code as given in lower case. Takes the game's codes ("cn" is Traditional Chinese), BCP 47
+// tags ("zh-TW", "zh_CN"), the engine's device language names ("Japanese",
+// "ChineseSimplified") and the consent window's ("Japan", "ChineeseSimplified", "Ivrit").
+std::string NormalizeLanguage(std::string_view language);
 
 }  // namespace mower

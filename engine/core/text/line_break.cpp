@@ -1,9 +1,12 @@
-// Character classes for wrapping. The punctuation lists are the common "kinsoku" sets of
-// Japanese and Chinese typesetting, trimmed to the characters our texts can contain.
+// Character classes for wrapping, and break opportunities by the Unicode line-breaking rules
+// through libunibreak, with a phrase preference of our own for Japanese.
 #include "engine/core/text/line_break.h"
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+
+#include <linebreak.h>
 
 namespace mower {
 
@@ -22,22 +25,6 @@ bool InRanges(const Range (&ranges)[N], char32_t cp) {
     }
     return false;
 }
-
-// Scripts written without spaces between words.
-constexpr Range kBreakAnywhere[] = {
-    {0x1100, 0x11FF},    // Hangul jamo
-    {0x2E80, 0x2FDF},    // CJK radicals
-    {0x3000, 0x303F},    // CJK symbols and punctuation
-    {0x3040, 0x30FF},    // hiragana, katakana
-    {0x3100, 0x31BF},    // bopomofo, Hangul compatibility jamo
-    {0x31F0, 0x31FF},    // katakana extensions
-    {0x3400, 0x4DBF},    // CJK extension A
-    {0x4E00, 0x9FFF},    // CJK unified ideographs
-    {0xAC00, 0xD7AF},    // Hangul syllables
-    {0xF900, 0xFAFF},    // CJK compatibility ideographs
-    {0xFF00, 0xFFEF},    // full-width and half-width forms
-    {0x20000, 0x3FFFF},  // CJK extensions B and later
-};
 
 constexpr Range kCombining[] = {
     {0x0300, 0x036F},  // combining diacritics
@@ -80,32 +67,7 @@ constexpr bool SortedApart(const Range (&ranges)[N]) {
     }
     return true;
 }
-static_assert(SortedApart(kBreakAnywhere));
 static_assert(SortedApart(kCombining));
-
-// Must not start a line (closing brackets, stops, small kana, prolonged sound mark).
-constexpr char32_t kNoBreakBefore[] = {
-    U'!',   U')',   U',',   U'.',   U':',   U';',   U'?',   U']',   U'}',   0x00BB, 0x2019, 0x201D, 0x2026,
-    0x203A, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301B,
-    0x301E, 0x301F, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x3095,
-    0x3096, 0x309B, 0x309C, 0x309D, 0x309E, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5,
-    0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A,
-    0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF60, 0xFF61, 0xFF63, 0xFF64, 0xFF70,
-};
-
-// Must not end a line (opening brackets and quotes).
-constexpr char32_t kNoBreakAfter[] = {
-    U'(',   U'[',   U'{',   0x00AB, 0x2018, 0x201C, 0x2039, 0x3008, 0x300A, 0x300C, 0x300E,
-    0x3010, 0x3014, 0x3016, 0x3018, 0x301A, 0x301D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F, 0xFF62,
-};
-
-static_assert(std::is_sorted(std::begin(kNoBreakBefore), std::end(kNoBreakBefore)));
-static_assert(std::is_sorted(std::begin(kNoBreakAfter), std::end(kNoBreakAfter)));
-
-template <std::size_t N>
-bool InSorted(const char32_t (&list)[N], char32_t cp) {
-    return std::binary_search(std::begin(list), std::end(list), cp);
-}
 
 }  // namespace
 
@@ -128,9 +90,9 @@ CharKind ClassifyChar(char32_t cp) {
         case 0x200B:  // zero-width space
             return CharKind::ZeroWidthBreak;
         case 0x00AD:  // soft hyphen: we draw no hyphen, so it is simply not there
-        case 0x200C:  // joiners only matter to shaping, which we do not do
+        case 0x200C:  // joiners and direction marks: the shaper and the bidi pass read them
         case 0x200D:
-        case 0x200E:  // direction marks: the game orders right-to-left text itself
+        case 0x200E:
         case 0x200F:
         case 0x2060:  // word joiner
         case 0xFEFF:  // byte-order mark
@@ -145,18 +107,168 @@ CharKind ClassifyChar(char32_t cp) {
     return CharKind::Glyph;
 }
 
-bool CanBreakBetween(char32_t before, char32_t after) {
-    // Asked for every character of every text: most are below the first spaceless script.
-    if (before < kBreakAnywhere[0].first && after < kBreakAnywhere[0].first) return false;
-    if (!InRanges(kBreakAnywhere, before) && !InRanges(kBreakAnywhere, after)) return false;
-    if (IsCombiningMark(after)) return false;
-    return !InSorted(kNoBreakBefore, after) && !InSorted(kNoBreakAfter, before);
-}
-
 bool IsCombiningMark(char32_t cp) {
     // Ideographs and Hangul fall in the table's widest gap; skip the scan for them.
     if (cp > 0x309A && cp < 0xFE00) return false;
     return InRanges(kCombining, cp);
+}
+
+namespace {
+
+bool IsHiragana(char32_t c) {
+    return c >= 0x3041 && c <= 0x309F;
+}
+bool IsKatakana(char32_t c) {
+    return (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
+}
+bool IsKana(char32_t c) {
+    return IsHiragana(c) || IsKatakana(c);
+}
+bool IsHan(char32_t c) {
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005;
+}
+// Particles that close a Japanese phrase (bunsetsu): a line may end after one and read well.
+bool IsParticle(char32_t c) {
+    switch (c) {
+        case 0x3092:  // wo
+        case 0x306F:  // ha
+        case 0x304C:  // ga
+        case 0x306B:  // ni
+        case 0x3067:  // de
+        case 0x3068:  // to
+        case 0x306E:  // no
+        case 0x3082:  // mo
+        case 0x3078:  // he
+        case 0x3084:  // ya
+        case 0x304B:  // ka
+        case 0x3088:  // yo
+        case 0x306D:  // ne
+            return true;
+        default:
+            return false;
+    }
+}
+bool IsJapanesePunctuation(char32_t c) {
+    return (c >= 0x3000 && c <= 0x3003) || c == 0xFF01 || c == 0xFF1F || c == 0xFF0C || c == 0xFF0E ||
+           c == 0x300D || c == 0x300F || c == 0xFF09 || c == 0x3011;
+}
+
+// Small kana, the prolonged sound mark and iteration marks never start a line (the strict rule
+// of Japanese typesetting; the library's default lets small kana start one).
+bool NeverStartsALine(char32_t c) {
+    switch (c) {
+        case 0x3041:
+        case 0x3043:
+        case 0x3045:
+        case 0x3047:
+        case 0x3049:
+        case 0x3063:
+        case 0x3083:
+        case 0x3085:
+        case 0x3087:
+        case 0x308E:
+        case 0x3095:
+        case 0x3096:
+        case 0x30A1:
+        case 0x30A3:
+        case 0x30A5:
+        case 0x30A7:
+        case 0x30A9:
+        case 0x30C3:
+        case 0x30E3:
+        case 0x30E5:
+        case 0x30E7:
+        case 0x30EE:
+        case 0x30F5:
+        case 0x30F6:
+        case 0x30FC:
+        case 0x3005:
+        case 0x309D:
+        case 0x309E:
+        case 0x30FD:
+        case 0x30FE:
+            return true;
+        default:
+            return c >= 0x31F0 && c <= 0x31FF;
+    }
+}
+
+// Where a Japanese line reads well when it ends: after punctuation, after a particle, after a
+// run of two or more kana before a kanji (the end of an inflected word: 小さい|芝), and where
+// kana or Han meet Latin letters or digits. A single okurigana inside a compound (芝刈り機,
+// "lawn mower") is no boundary, so the word moves down whole.
+bool PhraseBoundary(std::u32string_view text, std::size_t j) {
+    const char32_t before = text[j - 1], after = text[j];
+    if (IsJapanesePunctuation(before) || before == U' ' || after == U' ') return true;
+    const bool cjkBefore = IsKana(before) || IsHan(before), cjkAfter = IsKana(after) || IsHan(after);
+    if (cjkBefore != cjkAfter) return true;
+    if (IsHiragana(before) && !IsHiragana(after)) {
+        if (IsParticle(before)) return true;
+        if (j >= 2 && IsHiragana(text[j - 2])) return true;
+    }
+    // A katakana loan word is a word of its own.
+    if (IsKatakana(before) != IsKatakana(after) && before != 0x30FC && after != 0x30FC) return true;
+    return false;
+}
+
+bool IsDigit(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) ||
+           (c >= 0x0966 && c <= 0x096F) || (c >= 0x0E50 && c <= 0x0E59) || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+bool EndsAToken(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x00A0 || c == U'.' || c == U',' || c == U'!' || c == U'?' ||
+           c == U')' || c == U';' || c == U':' || c == 0x060C || c == 0x061F;
+}
+
+// "10 km", "5 kg", "3 кг": a short word right after a number and one space is its unit, and a
+// line never ends between them (a unit written against the number is the rules' own case).
+bool UnitAfterNumber(std::u32string_view text, std::size_t j) {
+    if (j < 2 || text[j - 1] != U' ' || !IsDigit(text[j - 2]) || IsDigit(text[j]) || EndsAToken(text[j]))
+        return false;
+    std::size_t letters = 0, k = j;
+    for (; k < text.size() && !EndsAToken(text[k]); ++k) {
+        if (IsDigit(text[k])) return false;
+        if (!IsCombiningMark(text[k])) ++letters;
+    }
+    return letters <= 3;
+}
+
+}  // namespace
+
+void FindLineBreaks(std::u32string_view text, std::string_view language, std::vector<LineBreak>& out) {
+    static std::once_flag once;
+    std::call_once(once, [] { init_linebreak(); });
+
+    const std::size_t n = text.size();
+    out.assign(n + 1, LineBreak::None);
+    if (n == 0) return;
+    // The library's language names its tailorings by the primary subtag ("ja", "zh", "ko").
+    std::string lang(language.substr(0, language.find('-')));
+    static thread_local std::vector<char> raw;
+    raw.resize(n);
+    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), n,
+                         lang.empty() ? nullptr : lang.c_str(), raw.data());
+
+    bool japanese = lang == "ja";
+    for (std::size_t i = 0; i < n && !japanese; ++i) japanese = IsKana(text[i]);
+
+    for (std::size_t j = 1; j < n; ++j) {
+        switch (raw[j - 1]) {
+            case LINEBREAK_MUSTBREAK:
+                out[j] = LineBreak::Mandatory;
+                break;
+            case LINEBREAK_ALLOWBREAK:
+                if (japanese && NeverStartsALine(text[j])) break;
+                if (UnitAfterNumber(text, j)) break;
+                out[j] = japanese && !PhraseBoundary(text, j) ? LineBreak::Allowed : LineBreak::Preferred;
+                break;
+            default:
+                break;
+        }
+    }
+    out[n] = LineBreak::Mandatory;
 }
 
 }  // namespace mower

@@ -1,10 +1,17 @@
-// Where a line may end: the character classes our word wrapping needs, by small tables of our
-// own. Spaces are handled by the layout itself; this file says where scripts written without
-// spaces (Chinese, Japanese, Korean syllables) may break, which punctuation must not start or
-// end a line there, and which marks must never be split from the letter before them.
-// Limits: Thai, Lao and Khmer have no word dictionary here, so they break only at spaces (and at
-// any letter when one word is wider than the line).
+// Where a line may end. Break opportunities follow the Unicode line-breaking rules (UAX #14,
+// through libunibreak): between ideographs and kana, never before closing punctuation or small
+// kana, never between a number and a unit or sign written against it ("10%", "5kg"), nor (our
+// own rule) between a number and a short unit after one space ("10 km", "5 кг"). Japanese
+// also gets a preference for ending lines at phrase boundaries (after particles, punctuation,
+// at script changes), so a line never ends inside a word like the one for "lawn mower" while a
+// better place fits; any rule-allowed place is used only when no phrase fits on a line.
+// Limits: Thai, Lao and Khmer have no word dictionary here, so they break only at spaces (and,
+// when one word is wider than the line, between clusters, never inside one).
 #pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace mower {
 
@@ -19,9 +26,17 @@ enum class CharKind {
 
 CharKind ClassifyChar(char32_t cp);
 
-// A line may break between `before` and `after`, which are both drawn glyphs, without a space:
-// true next to an ideograph, kana or Hangul syllable, unless punctuation forbids it.
-bool CanBreakBetween(char32_t before, char32_t after);
+enum class LineBreak : std::uint8_t {
+    None,       // the rules forbid a break here
+    Allowed,    // the rules allow one, but it splits a phrase (Japanese)
+    Preferred,  // a good place to end a line
+    Mandatory,  // a forced break (the end of the text, a line separator)
+};
+
+// out[j] says whether a line may end before text[j], for j in 0..size (out[0] is None, out[size]
+// is Mandatory). `language` is a normalized tag (NormalizeLanguage) and selects the rules'
+// tailorings. Newlines are expected to have been split off already.
+void FindLineBreaks(std::u32string_view text, std::string_view language, std::vector<LineBreak>& out);
 
 // Combining marks (accents, Thai and Devanagari vowel signs, Arabic and Hebrew points) belong to
 // the letter before them: a forced break never falls just before one.

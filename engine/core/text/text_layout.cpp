@@ -1,12 +1,14 @@
-// Text layout in three passes over one scratch list: code points to glyphs (with advances
-// and kerning), break into lines (greedy, at the last break point that fits), place (alignment
-// and atlas lookups). Measuring stops after the second pass, so "best fit" searches cost no
-// rasterizing.
+// Text layout: decode, split paragraphs, resolve bidi levels, pick fonts, shape runs, break
+// lines on the logical text, reorder each line for display, then place glyphs on the atlas.
+// Everything before placing is cached per text and style, so a redrawn label costs only the
+// placing; measuring stops before it, so "best fit" searches cost no rasterizing.
 #include "engine/core/text/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/core/text/bidi.h"
 #include "engine/core/text/glyph_atlas.h"
 #include "engine/core/text/upper_case.h"
 #include "engine/core/text/utf8.h"
@@ -20,20 +22,84 @@ constexpr std::size_t kNone = std::size_t(-1);
 // Slack for float sums, so a line that fits exactly is not wrapped by rounding.
 constexpr float kFitSlack = 0.01f;
 
-bool Drawn(CharKind kind) {
-    return kind == CharKind::Glyph || kind == CharKind::BreakSpace;
-}
-
 float Finite(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
+bool IsSpace(CharKind kind) {
+    return kind == CharKind::BreakSpace || kind == CharKind::ZeroWidthBreak;
+}
+
+// Characters that only steer shaping or order and leave no glyph (HarfBuzz drops them).
+bool IsIgnorable(char32_t cp) {
+    return cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0x200E || cp == 0x200F || cp == 0x00AD ||
+           cp == 0x2060 || cp == 0xFEFF || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+           (cp >= 0xFE00 && cp <= 0xFE0F);
+}
+
+// Thai and Lao vowels written before their consonant belong with the letter after them.
+bool IsLeadingVowel(char32_t cp) {
+    return (cp >= 0x0E40 && cp <= 0x0E44) || (cp >= 0x0EC0 && cp <= 0x0EC4);
+}
+
+void PutBytes(std::string& key, const void* p, std::size_t n) {
+    key.append(static_cast<const char*>(p), n);
+}
+
 }  // namespace
 
-TextLayout::TextLayout(const FontSet& fonts, GlyphAtlas& atlas) : fonts_(fonts), atlas_(atlas) {}
+TextLayout::TextLayout(const FontSet& fonts, GlyphAtlas& atlas)
+    : fonts_(fonts), atlas_(atlas), shaper_(fonts) {}
 
-void TextLayout::ToGlyphs(std::string_view text, const TextStyle& style, float size) {
-    items_.clear();
+void TextLayout::SetCaching(bool on) {
+    caching_ = on;
+    shaper_.SetCaching(on);
+    if (!on) cache_.clear();
+}
+
+const ShapedText& TextLayout::Shape(std::string_view text, const TextStyle& style, float wrapWidth) {
+    return ShapeEntry(text, style, wrapWidth);
+}
+
+ShapedText& TextLayout::ShapeEntry(std::string_view text, const TextStyle& style, float wrapWidth) {
+    wrapWidth = style.wrap ? Finite(wrapWidth, 0) : 0;
+    if (!caching_) {
+        ShapeInto(text, style, wrapWidth, uncached_);
+        return uncached_;
+    }
+    key_.clear();
+    PutBytes(key_, &style.role, sizeof style.role);
+    PutBytes(key_, &style.fontSize, sizeof style.fontSize);
+    PutBytes(key_, &style.lineSpacing, sizeof style.lineSpacing);
+    PutBytes(key_, &wrapWidth, sizeof wrapWidth);
+    key_ += char((style.upperCase ? 1 : 0) | (style.kerning ? 2 : 0));
+    key_ += style.language;
+    key_ += '\0';
+    key_ += text;
+    if (auto it = cache_.find(key_); it != cache_.end()) return it->second;
+    if (cache_.size() >= kMaxCachedTexts) cache_.clear();
+    ShapedText& entry = cache_[key_];
+    ShapeInto(text, style, wrapWidth, entry);
+    return entry;
+}
+
+void TextLayout::ShapeInto(std::string_view text, const TextStyle& style, float wrapWidth, ShapedText& out) {
+    out = ShapedText{};
+    if (!std::isfinite(style.fontSize) || style.fontSize <= 0) {
+        Log::Error("text: font size " + std::to_string(style.fontSize) +
+                   " is not a positive number; nothing drawn");
+        return;
+    }
+    const int primary = fonts_.PrimaryFont(style.role);
+    if (primary < 0) return;  // the font set has said so already
+
+    const FontVerticalMetrics vm = fonts_.VerticalMetrics(primary, style.fontSize);
+    out.ascent = vm.ascent;
+    out.descent = vm.descent;
+    out.lineHeight = vm.LineHeight() * std::max(0.0f, Finite(style.lineSpacing, 1));
+    out.ok = true;
+
+    text_.clear();
     std::size_t pos = 0;
     char32_t previous = 0;
     while (pos < text.size()) {
@@ -42,132 +108,211 @@ void TextLayout::ToGlyphs(std::string_view text, const TextStyle& style, float s
         previous = cp;
         if (lfAfterCr) continue;  // CR LF is one line break, as files from Windows write it
         if (style.upperCase) cp = ToUpperCodePoint(cp);
-        const CharKind kind = ClassifyChar(cp);
-        if (kind == CharKind::Invisible) continue;
-
-        Item item;
-        item.cp = cp;
-        item.kind = kind;
-        if (Drawn(kind)) {
-            item.glyph = fonts_.FindGlyph(style.role, cp);
-            // Tabs and rare spaces often have no glyph; they still need a space's width.
-            if (kind == CharKind::BreakSpace && item.glyph.glyph == 0)
-                item.glyph = fonts_.FindGlyph(style.role, U' ');
-            item.advance = fonts_.Advance(item.glyph.font, item.glyph.glyph, size);
-            if (style.kerning && !items_.empty()) {
-                const Item& before = items_.back();
-                if (Drawn(before.kind) && before.glyph.font == item.glyph.font)
-                    item.kern = fonts_.Kerning(item.glyph.font, before.glyph.glyph, item.glyph.glyph, size);
-            }
-        }
-        items_.push_back(item);
+        text_.push_back(cp);
     }
+    if (text_.empty()) return;
+
+    // Paragraphs end at newlines; bidi levels and line breaks never cross them.
+    const std::u32string all = text_;  // ShapeParagraph reuses text_ as scratch
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && ClassifyChar(all[i]) != CharKind::Newline) continue;
+        ShapeParagraph(std::u32string_view(all).substr(begin, i - begin), begin, style, wrapWidth, out);
+        begin = i + 1;
+    }
+    // A text ending in a newline has an empty last line, as the cursor of a text field shows;
+    // the loop above made it already (the empty paragraph after the last newline).
 }
 
-void TextLayout::BreakLines(float wrapWidth) {
-    lines_.clear();
-    const std::size_t n = items_.size();
-    if (n == 0) return;
-    const bool wrap = wrapWidth > 0;
-    const float limit = wrapWidth + kFitSlack;
+void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, const TextStyle& style,
+                                float wrapWidth, ShapedText& out) {
+    const std::size_t n = source.size();
+    if (n == 0) {
+        out.lines.push_back({out.glyphs.size(), out.glyphs.size(), 0, false});
+        return;
+    }
+    // What the shaper sees: tabs become spaces, controls become zero-width spaces (no glyph).
+    text_.assign(source.begin(), source.end());
+    for (char32_t& c : text_) {
+        const CharKind kind = ClassifyChar(c);
+        if (c == U'\t')
+            c = U' ';
+        else if (kind == CharKind::Invisible && !IsIgnorable(c))
+            c = 0x200B;
+    }
+    const std::u32string_view para(text_);
+    const int paraLevel = ResolveBidiLevels(para, levels_);
 
-    std::size_t start = 0;
-    for (;;) {
-        float x = 0;
-        bool content = false;  // a glyph is on the line: spaces before it are not break points
-        std::size_t breakEnd = kNone, breakNext = kNone;
-        std::size_t end = n, next = n;
-        bool newline = false;
-        for (std::size_t j = start; j < n; ++j) {
-            const Item& it = items_[j];
-            if (it.kind == CharKind::Newline) {
-                end = j;
-                next = j + 1;
-                newline = true;
-                break;
-            }
-            const float advance = it.advance + (j > start ? it.kern : 0);
-            if (it.kind == CharKind::BreakSpace || it.kind == CharKind::ZeroWidthBreak) {
-                // Spaces may hang past the edge; the line breaks after the last of them.
-                if (content) {
-                    breakEnd = j;
-                    breakNext = j + 1;
-                }
-                x += advance;
+    // Scripts: neutral characters take the script before them (or, at the start, after them).
+    scriptOf_.assign(n, 0);
+    ScriptTag current = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ScriptTag s = ScriptOf(para[i]);
+        if (!IsNeutralScript(s)) current = s;
+        scriptOf_[i] = IsNeutralScript(s) ? current : s;
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        if (scriptOf_[i] != 0)
+            current = scriptOf_[i];
+        else
+            scriptOf_[i] = current;
+    }
+
+    // Fonts: marks, joiners and neutral characters stay in the font before them when it has
+    // them, so an Arabic word keeps its space and its vowel marks in one run.
+    fontOf_.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t cp = para[i];
+        if (i > 0) {
+            const int before = fontOf_[i - 1];
+            if (IsIgnorable(cp) ||
+                ((IsCombiningMark(cp) || IsNeutralScript(ScriptOf(cp))) && fonts_.HasGlyph(before, cp))) {
+                fontOf_[i] = before;
                 continue;
             }
-            if (content && CanBreakBetween(items_[j - 1].cp, it.cp)) {
-                breakEnd = j;
-                breakNext = j;
-            }
-            if (wrap && content && x + advance > limit) {
-                if (breakEnd != kNone) {
-                    end = breakEnd;
-                    next = breakNext;
-                } else {
-                    // One word wider than the line: break it between letters, keeping marks
-                    // with the letter they sit on.
-                    end = j;
-                    while (end > start + 1 && IsCombiningMark(items_[end].cp)) --end;
-                    next = end;
-                }
+        }
+        fontOf_[i] = fonts_.FindGlyph(style.role, cp, style.language).font;
+        if (fontOf_[i] < 0) fontOf_[i] = fonts_.PrimaryFont(style.role);
+    }
+
+    // Runs of one level, font and script, shaped whole for measuring.
+    runs_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (runs_.empty() || runs_.back().level != levels_[i] || runs_.back().font != fontOf_[i] ||
+            runs_.back().script != scriptOf_[i])
+            runs_.push_back({i, i + 1, fontOf_[i], levels_[i], scriptOf_[i]});
+        else
+            runs_.back().end = i + 1;
+    }
+    advanceOf_.assign(n, 0.0f);
+    clusterStart_.assign(n + 1, false);
+    clusterStart_[n] = true;
+    for (const Run& run : runs_) {
+        const float unit = fonts_.UnitScale(run.font, style.fontSize);
+        const auto& glyphs = shaper_.Shape(para.substr(run.begin, run.end - run.begin), run.font,
+                                           run.level % 2, run.script, style.language, style.kerning);
+        for (const ShapedGlyph& g : glyphs) {
+            const std::size_t c = run.begin + std::min<std::size_t>(g.cluster, run.end - run.begin - 1);
+            advanceOf_[c] += float(g.advance) * unit;
+            clusterStart_[c] = true;
+        }
+        clusterStart_[run.begin] = true;
+    }
+
+    FindLineBreaks(para, style.language, breaks_);
+
+    // Greedy lines: at the last preferred break that fits, else the last allowed one, else
+    // between clusters. Spaces may hang past the edge.
+    const bool wrap = wrapWidth > 0;
+    const float limit = wrapWidth + kFitSlack;
+    std::size_t s = 0;
+    while (s < n) {
+        float x = 0;
+        bool content = false;
+        std::size_t preferred = kNone, allowed = kNone, end = n;
+        for (std::size_t j = s; j < n; ++j) {
+            if (j > s && breaks_[j] == LineBreak::Mandatory) {
+                end = j;
                 break;
             }
-            x += advance;
-            content = true;
+            if (j > s && content) {
+                if (breaks_[j] == LineBreak::Preferred)
+                    preferred = allowed = j;
+                else if (breaks_[j] == LineBreak::Allowed)
+                    allowed = j;
+            }
+            const CharKind kind = ClassifyChar(source[j]);
+            const bool space = IsSpace(kind) || source[j] == U'\t';
+            if (wrap && content && !space && x + advanceOf_[j] > limit) {
+                std::size_t b = preferred != kNone ? preferred : allowed;
+                if (b == kNone) {
+                    // One word wider than the line: break between clusters, never inside one.
+                    const auto splittable = [&](std::size_t at) {
+                        return clusterStart_[at] && !IsLeadingVowel(para[at - 1]);
+                    };
+                    b = j;
+                    while (b > s + 1 && !splittable(b)) --b;
+                    if (b <= s || !splittable(b)) {
+                        b = j + 1;
+                        while (b < n && !splittable(b)) ++b;
+                    }
+                }
+                end = b;
+                break;
+            }
+            x += advanceOf_[j];
+            if (!space && advanceOf_[j] > 0) content = true;
         }
-
-        Line line{start, end, 0};
-        float width = 0;
-        for (std::size_t j = start; j < end; ++j) {
-            width += items_[j].advance + (j > start ? items_[j].kern : 0);
-            if (items_[j].kind == CharKind::Glyph) line.width = width;
-        }
-        lines_.push_back(line);
-        if (next >= n) {
-            // A text ending in a newline has an empty last line, as the cursor of a text field shows.
-            if (newline) lines_.push_back({n, n, 0});
-            return;
-        }
-        start = next;
+        EmitLine(para, offset, s, end, paraLevel, style, out);
+        s = end;
     }
 }
 
-bool TextLayout::Prepare(std::string_view text, const TextStyle& style, float wrapWidth, Metrics& metrics) {
-    items_.clear();
-    lines_.clear();
-    if (!std::isfinite(style.fontSize) || style.fontSize <= 0) {
-        Log::Error("text: font size " + std::to_string(style.fontSize) +
-                   " is not a positive number; nothing drawn");
-        return false;
-    }
-    const int primary = fonts_.PrimaryFont(style.role);
-    if (primary < 0) return false;  // the font set has said so already
+void TextLayout::EmitLine(std::u32string_view para, std::size_t offset, std::size_t s, std::size_t e,
+                          int paraLevel, const TextStyle& style, ShapedText& out) {
+    ShapedLine line;
+    line.begin = out.glyphs.size();
+    line.rightToLeft = paraLevel % 2;
+    // Trailing spaces neither show nor count (and by rule L1 they would sit at the paragraph's
+    // level, at the line's far end).
+    while (e > s && (IsSpace(ClassifyChar(para[e - 1])) || para[e - 1] == U' ' || IsIgnorable(para[e - 1])))
+        --e;
 
-    const FontVerticalMetrics vm = fonts_.VerticalMetrics(primary, style.fontSize);
-    metrics.ascent = vm.ascent;
-    metrics.descent = vm.descent;
-    metrics.lineHeight = vm.LineHeight() * std::max(0.0f, Finite(style.lineSpacing, 1));
-    ToGlyphs(text, style, style.fontSize);
-    BreakLines(Finite(wrapWidth, 0));
-    return true;
+    pieces_.clear();
+    for (const Run& run : runs_) {
+        const std::size_t b = std::max(run.begin, s), f = std::min(run.end, e);
+        if (b < f) pieces_.push_back({b, f, run.font, run.level, run.script});
+    }
+    pieceLevels_.clear();
+    for (const Run& p : pieces_) pieceLevels_.push_back(p.level);
+    ReorderByLevels(pieceLevels_, order_);
+
+    float x = 0;
+    for (int index : order_) {
+        const Run& piece = pieces_[std::size_t(index)];
+        AppendShaped(para.substr(piece.begin, piece.end - piece.begin), offset + piece.begin, piece, style, x,
+                     out);
+    }
+    line.end = out.glyphs.size();
+    line.width = x;
+    out.lines.push_back(line);
 }
 
-glm::vec2 TextLayout::BlockSize(const Metrics& metrics) const {
-    if (lines_.empty()) return {0, 0};
+void TextLayout::AppendShaped(std::u32string_view piece, std::size_t clusterBase, const Run& run,
+                              const TextStyle& style, float& x, ShapedText& out) {
+    const float unit = fonts_.UnitScale(run.font, style.fontSize);
+    const auto& glyphs =
+        shaper_.Shape(piece, run.font, run.level % 2, run.script, style.language, style.kerning);
+    for (const ShapedGlyph& g : glyphs) {
+        PlacedGlyph p;
+        p.font = run.font;
+        p.glyph = g.glyph;
+        p.cluster = std::uint32_t(clusterBase + g.cluster);
+        p.x = x + float(g.offsetX) * unit;
+        p.y = -float(g.offsetY) * unit;
+        p.advance = float(g.advance) * unit;
+        p.blank = g.cluster < piece.size() && IsSpace(ClassifyChar(piece[g.cluster]));
+        out.glyphs.push_back(p);
+        x += p.advance;
+    }
+}
+
+glm::vec2 TextLayout::BlockSize(const ShapedText& shaped) const {
+    if (shaped.lines.empty()) return {0, 0};
     float width = 0;
-    for (const Line& line : lines_) width = std::max(width, line.width);
-    const float height = float(lines_.size() - 1) * metrics.lineHeight + (metrics.ascent - metrics.descent);
+    for (const ShapedLine& line : shaped.lines) width = std::max(width, line.width);
+    const float height =
+        float(shaped.lines.size() - 1) * shaped.lineHeight + (shaped.ascent - shaped.descent);
     return {width, height};
 }
 
-void TextLayout::Place(const TextStyle& style, glm::vec2 rectSize, const Metrics& metrics,
+void TextLayout::Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rectSize,
                        TextLayoutResult& out) {
     const int rasterSize = std::clamp(int(std::lround(style.fontSize)), 1, kMaxRasterSize);
     const float scale = style.fontSize / float(rasterSize);
-    const glm::vec2 block = BlockSize(metrics);
+    const glm::vec2 block = BlockSize(shaped);
     out.size = block;
-    out.lineCount = int(lines_.size());
+    out.lineCount = int(shaped.lines.size());
 
     const float rectW = Finite(rectSize.x, 0), rectH = Finite(rectSize.y, 0);
     float top = 0;
@@ -177,37 +322,48 @@ void TextLayout::Place(const TextStyle& style, glm::vec2 rectSize, const Metrics
 
     // A glyph added here can fill the atlas and clear it, which makes the quads made so far
     // point at nothing; the second pass then finds the atlas holding this text alone.
+    out.quads.reserve(shaped.glyphs.size());
     for (int pass = 0; pass < 2; ++pass) {
         const std::uint32_t generation = atlas_.Generation();
+        const bool known = shaped.atlasGeneration == generation && shaped.atlasSize == rasterSize &&
+                           shaped.atlasPlaces.size() == shaped.glyphs.size();
+        if (!known) shaped.atlasPlaces.assign(shaped.glyphs.size(), AtlasGlyph{});
         out.quads.clear();
-        for (std::size_t li = 0; li < lines_.size(); ++li) {
-            const Line& line = lines_[li];
-            const float baseline = snap(top + metrics.ascent + float(li) * metrics.lineHeight);
+        for (std::size_t li = 0; li < shaped.lines.size(); ++li) {
+            const ShapedLine& line = shaped.lines[li];
+            const float baseline = snap(top + shaped.ascent + float(li) * shaped.lineHeight);
+            TextAlignH align = style.alignH;
+            if (line.rightToLeft && align != TextAlignH::Center)
+                align = align == TextAlignH::Left ? TextAlignH::Right : TextAlignH::Left;
             float x = 0;
-            if (style.alignH == TextAlignH::Center) x = (rectW - line.width) * 0.5f;
-            if (style.alignH == TextAlignH::Right) x = rectW - line.width;
+            if (align == TextAlignH::Center) x = (rectW - line.width) * 0.5f;
+            if (align == TextAlignH::Right) x = rectW - line.width;
             for (std::size_t j = line.begin; j < line.end; ++j) {
-                const Item& it = items_[j];
-                if (j > line.begin) x += it.kern;
-                if (it.kind == CharKind::Glyph && it.glyph.font >= 0) {
-                    const AtlasGlyph g = atlas_.Get({it.glyph.font, it.glyph.glyph, rasterSize});
-                    if (g.width > 0) {
-                        GlyphQuad q;
-                        q.x0 = snap(x + float(g.offsetX) * scale);
-                        q.y0 = baseline + float(g.offsetY) * scale;
-                        q.x1 = q.x0 + float(g.width) * scale;
-                        q.y1 = q.y0 + float(g.height) * scale;
-                        q.u0 = g.u0;
-                        q.v0 = g.v0;
-                        q.u1 = g.u1;
-                        q.v1 = g.v1;
-                        out.quads.push_back(q);
-                    }
-                }
-                x += it.advance;
+                const PlacedGlyph& p = shaped.glyphs[j];
+                if (p.font < 0 || p.blank) continue;
+                AtlasGlyph& place = shaped.atlasPlaces[j];
+                if (!known) place = atlas_.Get({p.font, p.glyph, rasterSize});
+                const AtlasGlyph& g = place;
+                if (g.width <= 0) continue;
+                GlyphQuad q;
+                q.x0 = snap(x + p.x + float(g.offsetX) * scale);
+                q.y0 = baseline + p.y + float(g.offsetY) * scale;
+                if (style.snapToPixels) q.y0 = std::round(q.y0);
+                q.x1 = q.x0 + float(g.width) * scale;
+                q.y1 = q.y0 + float(g.height) * scale;
+                q.u0 = g.u0;
+                q.v0 = g.v0;
+                q.u1 = g.u1;
+                q.v1 = g.v1;
+                out.quads.push_back(q);
             }
         }
-        if (atlas_.Generation() == generation) break;
+        if (atlas_.Generation() == generation) {
+            shaped.atlasGeneration = generation;
+            shaped.atlasSize = rasterSize;
+            break;
+        }
+        shaped.atlasGeneration = ~0u;
         if (pass == 1) Log::Error("text: one text needs more glyphs than the atlas holds; some show wrong");
     }
     out.atlasGeneration = atlas_.Generation();
@@ -216,16 +372,15 @@ void TextLayout::Place(const TextStyle& style, glm::vec2 rectSize, const Metrics
 TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& style, glm::vec2 rectSize) {
     TextLayoutResult out;
     out.atlasGeneration = atlas_.Generation();
-    Metrics metrics;
-    if (!Prepare(text, style, style.wrap ? rectSize.x : 0, metrics)) return out;
-    Place(style, rectSize, metrics, out);
+    ShapedText& shaped = ShapeEntry(text, style, rectSize.x);
+    if (!shaped.ok) return out;
+    Place(shaped, style, rectSize, out);
     return out;
 }
 
 glm::vec2 TextLayout::Measure(std::string_view text, const TextStyle& style, float wrapWidth) {
-    Metrics metrics;
-    if (!Prepare(text, style, style.wrap ? wrapWidth : 0, metrics)) return {0, 0};
-    return BlockSize(metrics);
+    const ShapedText& shaped = Shape(text, style, wrapWidth);
+    return shaped.ok ? BlockSize(shaped) : glm::vec2{0, 0};
 }
 
 float TextLayout::FitFontSize(std::string_view text, const TextStyle& style, glm::vec2 rectSize,

@@ -10,10 +10,10 @@ namespace mower {
 MOWER_REGISTER(RectTransform)
 
 void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
-    t.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+    t.Field(MOWER_MEMBER(anchorMin))
+        .Field(MOWER_MEMBER(anchorMax))
+        .Field(MOWER_MEMBER(pivot))
+        .Field(MOWER_MEMBER(sizeDelta));
     ReflectAnchored(t);
 }
 

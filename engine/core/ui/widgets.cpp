@@ -23,9 +23,9 @@ MOWER_REGISTER(InputField)
 void RegisterCanvas(Canvas* canvas);  // ui_system.cpp
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-    t.Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field(MOWER_MEMBER(referenceResolution))
+        .Field(MOWER_MEMBER(matchWidthOrHeight))
+        .Field(MOWER_MEMBER(sortingOrder));
 }
 
 void Canvas::Awake() {
@@ -58,7 +58,7 @@ glm::vec2 Canvas::CanvasToScreen(glm::vec2 ui) const {
 }
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    t.Field(MOWER_MEMBER(color)).Field(MOWER_MEMBER(raycastTarget));
 }
 
 RectTransform* Graphic::rectTransform() const {
@@ -73,30 +73,31 @@ Canvas* Graphic::canvas() const {
 }
 
 void Image::Reflect(TypeBuilder<Image>& t) {
-    t.Field("sprite", &Image::sprite)
-        .Field("imageType", &Image::imageType, {"Simple", "Sliced", "Filled"})
-        .Field("fillMethod", &Image::fillMethod, {"Horizontal", "Vertical", "Radial360"})
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillAmount", &Image::fillAmount)
-        .Field("preserveAspect", &Image::preserveAspect);
+    t.Field(MOWER_MEMBER(sprite))
+        .Field(MOWER_MEMBER(imageType), {"Simple", "Sliced", "Filled"})
+        .Field(MOWER_MEMBER(fillMethod), {"Horizontal", "Vertical", "Radial360"})
+        .Field(MOWER_MEMBER(fillOrigin))
+        .Field(MOWER_MEMBER(fillAmount))
+        .Field(MOWER_MEMBER(preserveAspect));
 }
 
 void Text::Reflect(TypeBuilder<Text>& t) {
-    t.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment,
+    t.Field(MOWER_MEMBER(text))
+        .Field(MOWER_MEMBER(fontSize))
+        .Field(MOWER_MEMBER(alignment),
                {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
                 "LowerLeft", "LowerCenter", "LowerRight"})
-        .Field("wrap", &Text::wrap)
-        .Field("upperCase", &Text::upperCase)
-        .Field("bold", &Text::bold)
-        .Field("lineSpacing", &Text::lineSpacing)
-        .Field("outlineColor", &Text::outlineColor)
-        .Field("outlineWidth", &Text::outlineWidth);
+        .Field(MOWER_MEMBER(wrap))
+        .Field(MOWER_MEMBER(upperCase))
+        .Field(MOWER_MEMBER(bold))
+        .Field(MOWER_MEMBER(language))
+        .Field(MOWER_MEMBER(lineSpacing))
+        .Field(MOWER_MEMBER(outlineColor))
+        .Field(MOWER_MEMBER(outlineWidth));
 }
 
 void Selectable::Reflect(TypeBuilder<Selectable>& t) {
-    t.Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
+    t.Field(MOWER_MEMBER(interactable)).Field(MOWER_MEMBER(targetGraphic));
 }
 
 bool Selectable::IsInteractable() const {
@@ -108,13 +109,11 @@ bool Selectable::IsInteractable() const {
 }
 
 void Button::Reflect(TypeBuilder<Button>& t) {
-    t.Field("onClick", &Button::onClick);
+    t.Field(MOWER_MEMBER(onClick));
 }
 
 void Toggle::Reflect(TypeBuilder<Toggle>& t) {
-    t.Field("isOn", &Toggle::isOn)
-        .Field("graphic", &Toggle::graphic)
-        .Field("onValueChanged", &Toggle::onValueChanged);
+    t.Field(MOWER_MEMBER(isOn)).Field(MOWER_MEMBER(graphic)).Field(MOWER_MEMBER(onValueChanged));
 }
 
 void Toggle::SetIsOn(bool on, bool notify) {
@@ -129,13 +128,13 @@ void Toggle::Start() {
 }
 
 void Slider::Reflect(TypeBuilder<Slider>& t) {
-    t.Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("value", &Slider::value)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("fillRect", &Slider::fillRect)
-        .Field("handleRect", &Slider::handleRect)
-        .Field("onValueChanged", &Slider::onValueChanged);
+    t.Field(MOWER_MEMBER(minValue))
+        .Field(MOWER_MEMBER(maxValue))
+        .Field(MOWER_MEMBER(value))
+        .Field(MOWER_MEMBER(wholeNumbers))
+        .Field(MOWER_MEMBER(fillRect))
+        .Field(MOWER_MEMBER(handleRect))
+        .Field(MOWER_MEMBER(onValueChanged));
 }
 
 void Slider::SetValue(float v, bool notify) {
@@ -176,12 +175,12 @@ void Slider::LateUpdate() {
 }
 
 void InputField::Reflect(TypeBuilder<InputField>& t) {
-    t.Field("text", &InputField::text)
-        .Field("characterLimit", &InputField::characterLimit)
-        .Field("textComponent", &InputField::textComponent)
-        .Field("placeholder", &InputField::placeholder)
-        .Field("onValueChanged", &InputField::onValueChanged)
-        .Field("onEndEdit", &InputField::onEndEdit);
+    t.Field(MOWER_MEMBER(text))
+        .Field(MOWER_MEMBER(characterLimit))
+        .Field(MOWER_MEMBER(textComponent))
+        .Field(MOWER_MEMBER(placeholder))
+        .Field(MOWER_MEMBER(onValueChanged))
+        .Field(MOWER_MEMBER(onEndEdit));
 }
 
 void InputField::SetText(const std::string& value) {

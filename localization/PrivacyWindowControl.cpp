@@ -1,0 +1,8 @@
+// Opens the consent window with its scene.
+#include "localization/PrivacyWindowControl.h"
+
+namespace mower {
+
+MOWER_REGISTER(PrivacyWindowControl)
+
+}  // namespace mower

@@ -1,2 +1,0 @@
-/* The stb_vorbis decoder, built once for the sound generator's checks. */
-#include "stb_vorbis.h"
