@@ -42,7 +42,11 @@ void RateDial::Start() {
             for (auto it = go->children().rbegin(); it != go->children().rend(); ++it) pending.push_back(*it);
         }
     }
-    if (GameObject* field = PanelChild("InputField")) trInputField = field->GetComponent<RectTransform>();
+    if (GameObject* field = PanelChild("InputField")) {
+        trInputField = field->GetComponent<RectTransform>();
+        // Collapsed, the field's hint would still draw over the stars: it stays hidden until opened.
+        if (trInputField && trInputField->sizeDelta.y <= 0.0f) field->SetActive(false);
+    }
     if (GameObject* send = PanelChild("send")) btnSend = send->GetComponent<Button>();
     Open();
     AnalHelper::SendReportB("rate_us", "show_reason", std::string("player_open"));
@@ -74,7 +78,10 @@ void RateDial::onTouchUpStar() {
     if (ChoosenStar >= 1 && ChoosenStar <= 3) {
         if (btnSend) btnSend->interactable = true;
         if (goStars) goStars->SetActive(false);
-        if (trInputField) trInputField->sizeDelta = {600.0f, 200.0f};
+        if (RectTransform* field = trInputField.Get()) {
+            field->sizeDelta = {600.0f, 200.0f};
+            field->gameObject()->SetActive(true);
+        }
     } else if (ChoosenStar >= 4) {
         onClickSend(true);
     }

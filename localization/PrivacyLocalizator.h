@@ -22,10 +22,44 @@ class PrivacyLocalizator : public Component {
     MOWER_COMPONENT(PrivacyLocalizator, Component)
 public:
     enum class Language {
-        English, Russian, Azerbaidjan, Arabic, Vengerski, Vietnam, Greek, Ivrit, Indonesian, Spanish,
-        Italian, ChineeseSimplified, Korean, Latvian, Litva, Germany, Niderland, Polish, Portuguese,
-        Romanian, Serbian, Slovenia, Thai, Turkish, French, Hindi, Horvatski, Czhech, Sweden, Estonian,
-        Japan, Bulgarian, Slovakian, Danish, Finnish, ChineseTraditional, Philippine, Persian,
+        English,
+        Russian,
+        Azerbaidjan,
+        Arabic,
+        Vengerski,
+        Vietnam,
+        Greek,
+        Ivrit,
+        Indonesian,
+        Spanish,
+        Italian,
+        ChineeseSimplified,
+        Korean,
+        Latvian,
+        Litva,
+        Germany,
+        Niderland,
+        Polish,
+        Portuguese,
+        Romanian,
+        Serbian,
+        Slovenia,
+        Thai,
+        Turkish,
+        French,
+        Hindi,
+        Horvatski,
+        Czhech,
+        Sweden,
+        Estonian,
+        Japan,
+        Bulgarian,
+        Slovakian,
+        Danish,
+        Finnish,
+        ChineseTraditional,
+        Philippine,
+        Persian,
     };
     static constexpr int kLanguageCount = 38;
 
@@ -41,6 +75,12 @@ public:
     // The Language of an engine device-language name ("Ukrainian" -> Russian, unknown -> English).
     static Language FromDeviceLanguage(std::string_view deviceLanguage);
     static const std::vector<std::string>& LanguageNames();  // in enum order
+    // Arabic, Ivrit and Persian read right to left.
+    static bool IsRightToLeft(Language lang) {
+        return lang == Language::Arabic || lang == Language::Ivrit || lang == Language::Persian;
+    }
+    // The language GetTextValue answers in (chosen on the first call).
+    static Language ActiveLanguage();
     // Forgets the language choice and the loaded texts (tests, a fresh run).
     static void Reset();
 

@@ -31,7 +31,8 @@ bool PrivacyPolicyApplyWindow::StoredOne(std::string_view key) {
     if (!Prefs::HasKey(key)) return false;
     // Two different fallbacks both coming back means the key holds another type.
     if (Prefs::GetInt(key, INT_MIN) == INT_MIN && Prefs::GetInt(key, 0) == 0) {
-        Log::Error("PrivacyPolicyApplyWindow: \"" + std::string(key) + "\" is not stored as a number; read as unanswered");
+        Log::Error("PrivacyPolicyApplyWindow: \"" + std::string(key) +
+                   "\" is not stored as a number; read as unanswered");
         return false;
     }
     return Prefs::GetInt(key, 0) == 1;
@@ -78,7 +79,9 @@ void PrivacyPolicyApplyWindow::HideDeniedWindow() {
     if (DeniedWindow) DeniedWindow->SetActive(false);
 }
 
-void PrivacyPolicyApplyWindow::OpenPolicy() { OpenPolicyPage(); }
+void PrivacyPolicyApplyWindow::OpenPolicy() {
+    OpenPolicyPage();
+}
 
 void PrivacyPolicyApplyWindow::OpenPolicyPage() {
     const std::string url = BuildSettings::Get("privacy.policyUrl");

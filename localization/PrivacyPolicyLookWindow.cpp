@@ -15,7 +15,8 @@ void PrivacyPolicyLookWindow::Reflect(TypeBuilder<PrivacyPolicyLookWindow>& t) {
     t.Field("PolicyContainer", &PrivacyPolicyLookWindow::PolicyContainer)
         .Field("PolicyText", &PrivacyPolicyLookWindow::PolicyText)
         .Field("PolicyEnterText", &PrivacyPolicyLookWindow::PolicyEnterText)
-        .Field("AppBehaviourAfterDenied", &PrivacyPolicyLookWindow::AppBehaviourAfterDenied, {"Quit", "Reload"})
+        .Field("AppBehaviourAfterDenied", &PrivacyPolicyLookWindow::AppBehaviourAfterDenied,
+               {"Quit", "Reload"})
         .Field("DeniedWindow", &PrivacyPolicyLookWindow::DeniedWindow)
         .Method("DeniedPolicy", &PrivacyPolicyLookWindow::DeniedPolicy)
         .Method("OpenPolicy", &PrivacyPolicyLookWindow::OpenPolicy)
@@ -36,7 +37,9 @@ void PrivacyPolicyLookWindow::DeniedPolicy() {
     SceneManager::LoadScene(0);
 }
 
-void PrivacyPolicyLookWindow::OpenPolicy() { PrivacyPolicyApplyWindow::OpenPolicyPage(); }
+void PrivacyPolicyLookWindow::OpenPolicy() {
+    PrivacyPolicyApplyWindow::OpenPolicyPage();
+}
 
 void PrivacyPolicyLookWindow::ShowView() {
     if (PolicyContainer) PolicyContainer->SetActive(true);

@@ -7,6 +7,7 @@
 #include "engine/backends/gles/image_library.h"
 #include "engine/backends/gles/text_cache.h"
 #include "engine/backends/gles/ui_mesh_builder.h"
+#include "engine/core/text/rich_tags.h"
 #include "engine/core/world.h"
 #include "platform/gameobject.h"
 #include "platform/screen.h"
@@ -122,7 +123,11 @@ void UiPass::DrawTree(GameObject* go, const glm::mat4& canvasFromWorld, UiMeshBu
 
 void UiPass::DrawImage(Image& image, const Place& place, UiMeshBuilder& mesh, DrawList& out) {
     if (!(image.color.a > 0)) return;  // invisible hit areas cost nothing
-    const std::uint32_t color = PackColor(image.color);
+    // A widget that cannot be pressed shows it: its own picture is drawn greyed and half clear.
+    Color tint = image.color;
+    if (const Selectable* widget = image.gameObject()->GetComponent<Selectable>(); widget && !widget->interactable)
+        tint = Color{tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a * 0.5f};
+    const std::uint32_t color = PackColor(tint);
     int sprite = images_.Find(image.sprite);
     const ImageLibrary::Picture& picture = images_.Get(sprite);
     UiMode mode = UiMode::Plain;
@@ -169,7 +174,9 @@ void UiPass::DrawText(Text& text, const Place& place, UiMeshBuilder& mesh, DrawL
     style.snapToPixels = true;
     style.language = text.language.empty() ? text_.DefaultLanguage() : NormalizeLanguage(text.language);
     const glm::vec2 rect{place.rect.width * k, place.rect.height * k};
-    const TextLayoutResult& layout = text_.Layout(&text, text.text, style, rect);
+    // Tags stay in the label's text (what game code and the runner read) but are never drawn.
+    const TextLayoutResult& layout =
+        text_.Layout(&text, HasRichTags(text.text) ? StripRichTags(text.text) : text.text, style, rect);
     if (layout.quads.empty()) return;
 
     GlyphFrame frame;
