@@ -15,8 +15,8 @@
 #include "platform/audio.h"
 #include "platform/ui.h"
 #include "progression/DailyGift.h"
-#include "progression/GiftNationalUI.h"
-#include "progression/GiftUI.h"
+#include "match/GiftNationalUI.h"
+#include "match/GiftUI.h"
 #include "progression/QuestManager.h"
 
 namespace mower {

@@ -1,11 +1,11 @@
 // The end-of-match gift box.
-#include "progression/GiftUI.h"
+#include "match/GiftUI.h"
 
+#include "match/GameOver.h"
 #include "match/PlayerControl.h"
 #include "platform/camera.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
-#include "progression/GameOver.h"
 #include "progression/RankManager.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
