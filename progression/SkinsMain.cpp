@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "progression/QuestManager.h"
+#include "progression/SkinIcons.h"
 #include "progression/SkinModel.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
@@ -48,6 +49,7 @@ void SkinsMain::Reflect(TypeBuilder<SkinsMain>& t) {
         .Field("showQuestNumb", &SkinsMain::showQuestNumb)
         .Field("showSkin", &SkinsMain::showSkin)
         .Field("angle", &SkinsMain::angle)
+        .Field("Mark", &SkinsMain::Mark)
         .Method("ChangeModel", &SkinsMain::ChangeModel)
         .Method("ChangeSkin", &SkinsMain::ChangeSkin)
         .Method("showQuest", &SkinsMain::showQuest)
@@ -103,11 +105,33 @@ void SkinsMain::Start() {
         showModel = 0;
         showSkin = 0;
     }
+    PaintTiles();
     OpenAll();
     // The chosen tile comes up selected, so the screen opens with its select button.
     showQuestNumb = showModel * skins + showSkin;
     showQuest(showQuestNumb);
     ShowPreview(showModel);
+}
+
+void SkinsMain::PaintTiles() {
+    const auto* previews = Previews();
+    if (!previews) return;
+    int n = 0;
+    for (const Ref<GameObject>& p : *previews) {
+        const SkinModel* model = p ? p->GetComponent<SkinModel>() : nullptr;
+        if (!model) {
+            Log::Error("SkinsMain: a preview model without its SkinModel; its tiles keep their pictures");
+            return;
+        }
+        for (int skin = 0;
+             skin < static_cast<int>(model->skin.size()) && n < static_cast<int>(BlockCar.size());
+             ++skin, ++n) {
+            Image* tile = BlockCar[n].Get();
+            if (!tile) continue;
+            const std::string icon = SkinIcons::Get(*model, skin);
+            if (!icon.empty()) tile->sprite = icon;
+        }
+    }
 }
 
 void SkinsMain::ChangeModel(int numb) {
@@ -145,10 +169,21 @@ void SkinsMain::showQuest(int numb) {
     if (numb != showQuestNumb)
         AnalHelper::SendEvent(AnalHelper::TypeEvent::BTN_CNT, "ID", std::to_string(numb), "");
     showQuestNumb = numb;
+    MarkTile(numb);
     const bool open = QuestManager::Instance ? QuestManager::Instance->LoadTask(numb) : numb == 0;
     SetShown(Select, open);
     SetShown(Task, !open);
     SetShown(ADV, !open && VideoTile(numb));
+}
+
+void SkinsMain::MarkTile(int numb) {
+    RectTransform* mark = Mark.Get();
+    Image* icon = numb < static_cast<int>(BlockCar.size()) ? BlockCar[numb].Get() : nullptr;
+    GameObject* tile = icon ? icon->gameObject()->parent() : nullptr;
+    RectTransform* place = tile ? tile->GetComponent<RectTransform>() : nullptr;
+    if (!mark || !place) return;
+    const glm::vec2 border = (mark->sizeDelta - place->sizeDelta) * 0.5f;
+    mark->SetAnchoredPosition(place->anchoredPosition() - border);
 }
 
 void SkinsMain::AcceptChange() {

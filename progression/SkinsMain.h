@@ -42,6 +42,7 @@ public:
     int showQuestNumb = 0;             // tile selected last
     int showSkin = 0;                  // skin in the preview
     int angle = 125;                   // yaw of the preview, degrees; one less every frame
+    Ref<RectTransform> Mark;           // the frame behind the tile selected last
 
     static void Reflect(TypeBuilder<SkinsMain>& t);
 
@@ -64,6 +65,10 @@ private:
     bool ValidTile(int numb, const char* caller) const;
     bool DialogOpen() const;
     void ShowPreview(int model);
+    // Each tile's picture drawn from its preview model and skin (tiles run model by model, each
+    // model's skins in order), made once per run and cached.
+    void PaintTiles();
+    void MarkTile(int numb);
     bool leaving_ = false;
 };
 
