@@ -78,40 +78,35 @@ TEST(SkinShop, SelectingAnOpenTileCarriesModelAndSkinIntoTheMatch) {
 // A locked tile shows its quest with the numbers; the video button only for the video quests;
 // the back key leaves without touching the stored choice.
 TEST(SkinShop, ALockedTileShowsItsQuestBarAndOnlyVideoQuestsOfferAVideo) {
-    auto run = Game(
-        "prefs set actModel int 0\nprefs set actSkin int 0\nprefs set Progress_7 int 3\nscene ShopScreen\n"
-        "click " +
-        Tile(7) + "\nget " + kShop + "/Select GameObject.active\nget " + kShop +
-        "/Task GameObject.active\nget " + kShop + "/ADV GameObject.active\nget " + kShop +
-        "/Task/progress Text.text\nget " + kShop + "/Task/Slider Slider.value\nget " + kShop +
-        "/Task/Slider Slider.maxValue\nget " + kShop +
-        "/Task/questTask Text.text\n"
-        "get " +
-        Tile(7) +
-        "/icon Image.color\n"
-        "click " +
-        Tile(14) + "\nget " + kShop + "/ADV GameObject.active\nget " + kShop +
-        "/Task/progress Text.text\n"
-        "click " +
-        Tile(13) + "\nget " + kShop +
-        "/ADV GameObject.active\n"
-        "key back\nframes 1\nwait 1\nscene\nget Var.actModel\nget Var.actSkin\n");
+    const std::string badge = "MenuUI/FrontUI/StartScreen/btnSkins/imgNew GameObject.active";
+    const std::string script =
+        "prefs set actModel int 0\nprefs set actSkin int 0\nprefs set Progress_7 int 3\nprefs set hasNewCar int 1\n"
+        "scene StartScreen\nget " + badge + "\nclick MenuUI/FrontUI/StartScreen/btnSkins\nwait 1\nscene\n"
+        "click " + Tile(7) + "\n"
+        "get " + kShop + "/Select GameObject.active\nget " + kShop + "/Task GameObject.active\n"
+        "get " + kShop + "/ADV GameObject.active\nget " + kShop + "/Task/progress Text.text\n"
+        "get " + kShop + "/Task/Slider Slider.value\nget " + kShop + "/Task/Slider Slider.maxValue\n"
+        "get " + kShop + "/Task/questTask Text.text\nget " + Tile(7) + "/icon Image.color\n"
+        "click " + Tile(14) + "\nget " + kShop + "/ADV GameObject.active\nget " + kShop + "/Task/progress Text.text\n"
+        "click " + Tile(13) + "\nget " + kShop + "/ADV GameObject.active\n"
+        "key back\nframes 1\nwait 1\nscene\nget Var.actModel\nget Var.actSkin\nget " + badge + "\n";
+    auto run = Game(script);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find(kShop + "/Select GameObject.active = false\n" + kShop +
-                           "/Task GameObject.active = true\n" + kShop + "/ADV GameObject.active = false\n" +
-                           kShop + "/Task/progress Text.text = 3 / 10\n" + kShop +
-                           "/Task/Slider Slider.value = 3\n" + kShop + "/Task/Slider Slider.maxValue = 10\n"),
+    EXPECT_NE(run.out.find(kShop + "/Select GameObject.active = false\n" + kShop + "/Task GameObject.active = true\n" +
+                           kShop + "/ADV GameObject.active = false\n" + kShop + "/Task/progress Text.text = 3 / 10\n" +
+                           kShop + "/Task/Slider Slider.value = 3\n" + kShop + "/Task/Slider Slider.maxValue = 10\n" +
+                           kShop + "/Task/questTask Text.text = Eliminate 10 rivals\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("/Task/questTask Text.text = "), std::string::npos);
-    EXPECT_NE(run.out.find("10"), std::string::npos);
-    EXPECT_EQ(run.out.find("/Tile_7/icon Image.color = (1, 1, 1, 1)"), std::string::npos)
-        << "locked keeps its tint";
-    EXPECT_NE(run.out.find(kShop + "/ADV GameObject.active = true\n" + kShop +
-                           "/Task/progress Text.text = 0 / 1\n" + kShop + "/ADV GameObject.active = false\n"),
+    EXPECT_EQ(run.out.find("/Tile_7/icon Image.color = (1, 1, 1, 1)"), std::string::npos) << "locked keeps its tint";
+    EXPECT_NE(run.out.find(kShop + "/ADV GameObject.active = true\n" + kShop + "/Task/progress Text.text = 0 / 1\n" +
+                           kShop + "/ADV GameObject.active = false\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("scene = StartScreen\nVar.actModel = 0\nVar.actSkin = 0\n"), std::string::npos)
+    // The menu marked the skins button as new; once the shop was seen, it no longer does.
+    EXPECT_EQ(run.out.rfind(badge + " = true\nscene = ShopScreen\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("scene = StartScreen\nVar.actModel = 0\nVar.actSkin = 0\n" + badge + " = false\n"),
+              std::string::npos)
         << run.out;
 }
 
