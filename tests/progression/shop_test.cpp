@@ -80,27 +80,47 @@ TEST(SkinShop, SelectingAnOpenTileCarriesModelAndSkinIntoTheMatch) {
 TEST(SkinShop, ALockedTileShowsItsQuestBarAndOnlyVideoQuestsOfferAVideo) {
     const std::string badge = "MenuUI/FrontUI/StartScreen/btnSkins/imgNew GameObject.active";
     const std::string script =
-        "prefs set actModel int 0\nprefs set actSkin int 0\nprefs set Progress_7 int 3\nprefs set hasNewCar int 1\n"
-        "scene StartScreen\nget " + badge + "\nclick MenuUI/FrontUI/StartScreen/btnSkins\nwait 1\nscene\n"
-        "click " + Tile(7) + "\n"
-        "get " + kShop + "/Select GameObject.active\nget " + kShop + "/Task GameObject.active\n"
-        "get " + kShop + "/ADV GameObject.active\nget " + kShop + "/Task/progress Text.text\n"
-        "get " + kShop + "/Task/Slider Slider.value\nget " + kShop + "/Task/Slider Slider.maxValue\n"
-        "get " + kShop + "/Task/questTask Text.text\nget " + Tile(7) + "/icon Image.color\n"
-        "click " + Tile(14) + "\nget " + kShop + "/ADV GameObject.active\nget " + kShop + "/Task/progress Text.text\n"
-        "click " + Tile(13) + "\nget " + kShop + "/ADV GameObject.active\n"
-        "key back\nframes 1\nwait 1\nscene\nget Var.actModel\nget Var.actSkin\nget " + badge + "\n";
+        "prefs set actModel int 0\nprefs set actSkin int 0\nprefs set Progress_7 int 3\nprefs set hasNewCar "
+        "int 1\n"
+        "scene StartScreen\nget " +
+        badge +
+        "\nclick MenuUI/FrontUI/StartScreen/btnSkins\nwait 1\nscene\n"
+        "click " +
+        Tile(7) +
+        "\n"
+        "get " +
+        kShop + "/Select GameObject.active\nget " + kShop +
+        "/Task GameObject.active\n"
+        "get " +
+        kShop + "/ADV GameObject.active\nget " + kShop +
+        "/Task/progress Text.text\n"
+        "get " +
+        kShop + "/Task/Slider Slider.value\nget " + kShop +
+        "/Task/Slider Slider.maxValue\n"
+        "get " +
+        kShop + "/Task/questTask Text.text\nget " + Tile(7) +
+        "/icon Image.color\n"
+        "click " +
+        Tile(14) + "\nget " + kShop + "/ADV GameObject.active\nget " + kShop +
+        "/Task/progress Text.text\n"
+        "click " +
+        Tile(13) + "\nget " + kShop +
+        "/ADV GameObject.active\n"
+        "key back\nframes 1\nwait 1\nscene\nget Var.actModel\nget Var.actSkin\nget " +
+        badge + "\n";
     auto run = Game(script);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find(kShop + "/Select GameObject.active = false\n" + kShop + "/Task GameObject.active = true\n" +
-                           kShop + "/ADV GameObject.active = false\n" + kShop + "/Task/progress Text.text = 3 / 10\n" +
-                           kShop + "/Task/Slider Slider.value = 3\n" + kShop + "/Task/Slider Slider.maxValue = 10\n" +
+    EXPECT_NE(run.out.find(kShop + "/Select GameObject.active = false\n" + kShop +
+                           "/Task GameObject.active = true\n" + kShop + "/ADV GameObject.active = false\n" +
+                           kShop + "/Task/progress Text.text = 3 / 10\n" + kShop +
+                           "/Task/Slider Slider.value = 3\n" + kShop + "/Task/Slider Slider.maxValue = 10\n" +
                            kShop + "/Task/questTask Text.text = Eliminate 10 rivals\n"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(run.out.find("/Tile_7/icon Image.color = (1, 1, 1, 1)"), std::string::npos) << "locked keeps its tint";
-    EXPECT_NE(run.out.find(kShop + "/ADV GameObject.active = true\n" + kShop + "/Task/progress Text.text = 0 / 1\n" +
-                           kShop + "/ADV GameObject.active = false\n"),
+    EXPECT_EQ(run.out.find("/Tile_7/icon Image.color = (1, 1, 1, 1)"), std::string::npos)
+        << "locked keeps its tint";
+    EXPECT_NE(run.out.find(kShop + "/ADV GameObject.active = true\n" + kShop +
+                           "/Task/progress Text.text = 0 / 1\n" + kShop + "/ADV GameObject.active = false\n"),
               std::string::npos)
         << run.out;
     // The menu marked the skins button as new; once the shop was seen, it no longer does.
@@ -121,8 +141,8 @@ TEST(SkinShop, AVideoOpensItsTileWhenWatchedAndNothingWhenSkipped) {
     for (const Case& c : {Case{"loaded", true}, Case{"skipped", false}}) {
         SCOPED_TRACE(c.outcome);
         auto run =
-            Game(std::string("ads A ") + c.outcome + "\nscene ShopScreen\nwait 2\nclick " + Tile(14) +
-                 "\nclick " + kShop +
+            Game(std::string("prefs set counterGame int 0\nads A ") + c.outcome +
+                 "\nscene ShopScreen\nwait 2\nclick " + Tile(14) + "\nclick " + kShop +
                  "/ADV\nwait 6\nget Var.hasNewCar\nprefs get Progress_14\nprefs get Quest_14\n"
                  "get QuestManager.OpenMover\nget " +
                  kShop + "/Select GameObject.active\nget " + kShop + "/Task GameObject.active\nget " + kShop +
@@ -138,6 +158,13 @@ TEST(SkinShop, AVideoOpensItsTileWhenWatchedAndNothingWhenSkipped) {
             << run.out;
         EXPECT_EQ(run.out.find("AD_REW_ID_14\n") != std::string::npos, c.opens) << run.out;
         EXPECT_EQ(run.out.find("QuestManager.OpenMover = 14") != std::string::npos, c.opens) << run.out;
+        // A new player (no match finished yet, as set above): the unlock goes to analytics B too.
+        EXPECT_EQ(
+            run.out.find(
+                "B skin_unlock {\"skin_name\":14}\nB skin_unlock {\"unlock_type\":\"specific_ads\"}\n") !=
+                std::string::npos,
+            c.opens)
+            << run.out;
     }
 }
 
