@@ -48,8 +48,8 @@ TEST(SkinShop, SelectingAnOpenTileCarriesModelAndSkinIntoTheMatch) {
         "click " +
         kShop +
         "/Select\nevents\nwait 1\nscene\nget Var.actModel\nget Var.actSkin\n"
-        "click MenuUI/FrontUI/StartScreen/btnPlay\nwait 6\nscene\nget PlayerControl.SkinType\n"
-        "find Player\n");
+        "click MenuUI/FrontUI/StartScreen/btnPlay\nwait 6\nscene\nget Player/Model/Body MeshFilter.mesh\n"
+        "get Player/Model/Body MeshRenderer.materials\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Var.hasNewCar = 0\n"), std::string::npos) << run.out;
     EXPECT_NE(
@@ -70,7 +70,9 @@ TEST(SkinShop, SelectingAnOpenTileCarriesModelAndSkinIntoTheMatch) {
     EXPECT_NE(run.out.find("EV_CHS_ID_9\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("scene = StartScreen\nVar.actModel = 1\nVar.actSkin = 3\n"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("scene = GameScreen\nPlayerControl.SkinType = [skin_1_0, skin_1_1"),
+    // The player's mower in the match is model 1 wearing skin 3.
+    EXPECT_NE(run.out.find("scene = GameScreen\nPlayer/Model/Body MeshFilter.mesh = mower1_body\n"
+                           "Player/Model/Body MeshRenderer.materials = [skin_1_3]\n"),
               std::string::npos)
         << run.out;
 }
