@@ -19,11 +19,11 @@
 #include "app/options.h"
 #include "app/scenario_runner.h"
 #include "app/setup.h"
+#include "menus/SkinIcons.h"
+#include "menus/SkinsMain.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
-#include "progression/SkinIcons.h"
-#include "progression/SkinsMain.h"
 
 namespace mower {
 namespace {
@@ -52,9 +52,10 @@ void BM_OpenShop(benchmark::State& state) {
     ScenarioRunner runner(out, err);
     int line = 0;
     // Some tiles open, one quest half done: the shop's work as a player who has played a while.
-    for (const char* setup : {"prefs set PrivacyPolicyApplyWindow.Appear int 1", "prefs set counterGame int 12",
-                              "prefs set Quest_1 int 1", "prefs set Quest_4 int 1", "prefs set Quest_7 int 1",
-                              "prefs set Progress_8 int 12", "scene StartScreen"})
+    for (const char* setup :
+         {"prefs set PrivacyPolicyApplyWindow.Appear int 1", "prefs set counterGame int 12",
+          "prefs set Quest_1 int 1", "prefs set Quest_4 int 1", "prefs set Quest_7 int 1",
+          "prefs set Progress_8 int 12", "scene StartScreen"})
         Check(runner.RunLine(setup, ++line), "the set-up failed");
 
     const int drawnBefore = SkinIcons::drawn();
@@ -77,7 +78,8 @@ void BM_OpenShop(benchmark::State& state) {
     state.counters["first_open_cpu_ms"] = first;
     state.counters["open_cpu_ms"] = mean;
     state.counters["icons_drawn"] = drawn;
-    Check(drawnBefore > 0 || drawn == SkinsMain::kTiles, "the tile pictures were not drawn exactly once each");
+    Check(drawnBefore > 0 || drawn == SkinsMain::kTiles,
+          "the tile pictures were not drawn exactly once each");
     Check(first < kTargetMs, "the first opening of the shop took 300 ms of CPU or more");
     Check(mean < kTargetMs, "opening the shop took 300 ms of CPU or more");
 }

@@ -39,7 +39,7 @@ public:
     // looked up again once the cached one is destroyed, disabled or re-tagged.
     static Camera* main();
 
-    int pixelWidth() const;   // of the viewport rectangle
+    int pixelWidth() const;  // of the viewport rectangle
     int pixelHeight() const;
     // The viewport's bottom-left corner in screen pixels.
     glm::vec2 pixelOrigin() const;

@@ -5,7 +5,7 @@
 #include "platform/camera.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
-#include "progression/GameOver.h"
+#include "match/GameOver.h"
 #include "progression/RankManager.h"
 #include "progression/Var.h"
 #include "services/ADS.h"

@@ -129,8 +129,8 @@ TEST_F(CameraTest, AViewportRectangleMapsScreenPointsThroughIt) {
         int width, height;
     };
     const Case cases[] = {
-        {{0.5f, 0.75f}, {1.0f, 1.0f}, 540, 480},                 // runs past the edge: clipped to it
-        {{-1.0f, 0.0f}, {0.0f, -2.0f}, 1, 1},                    // negative and empty: one pixel
+        {{0.5f, 0.75f}, {1.0f, 1.0f}, 540, 480},                  // runs past the edge: clipped to it
+        {{-1.0f, 0.0f}, {0.0f, -2.0f}, 1, 1},                     // negative and empty: one pixel
         {{std::nanf(""), 0.0f}, {std::nanf(""), 1.0f}, 1, 1920},  // not a number: 0
     };
     for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 // driver's own message and nothing crashes; meshes go to the GPU only when their version
 // changed; the glyph atlas only when it gained glyphs; the draw calls counted are the batches.
 // Without a display each test runs itself again under xvfb-run (skipped where that is missing).
-#include <gtest/gtest.h>
 #include <GLES3/gl3.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

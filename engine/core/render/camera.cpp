@@ -93,7 +93,8 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 
 Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
     glm::vec2 o = pixelOrigin();
-    glm::vec2 ndc{(screen.x - o.x) / pixelWidth() * 2.0f - 1.0f, (screen.y - o.y) / pixelHeight() * 2.0f - 1.0f};
+    glm::vec2 ndc{(screen.x - o.x) / pixelWidth() * 2.0f - 1.0f,
+                  (screen.y - o.y) / pixelHeight() * 2.0f - 1.0f};
     // In camera space the screen point lies on the plane at depth 1.
     float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
     glm::vec3 local{ndc.x * tanHalf * aspect(), ndc.y * tanHalf, 1.0f};

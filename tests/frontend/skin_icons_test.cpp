@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_fixture.h"
+#include "menus/SkinIcons.h"
+#include "menus/SkinModel.h"
 #include "platform/log.h"
 #include "platform/pictures.h"
-#include "progression/SkinIcons.h"
-#include "progression/SkinModel.h"
 
 namespace mower {
 namespace {

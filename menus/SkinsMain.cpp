@@ -1,18 +1,18 @@
 // The skin shop: tiles, preview, selection and the video unlock.
-#include "progression/SkinsMain.h"
+#include "menus/SkinsMain.h"
 
 #include <string>
 
-#include "frontend/CommonMain.h"
 #include "frontend/DontDestroy.h"
 #include "frontend/SceneChange.h"
 #include "frontend/Window.h"
+#include "menus/CommonMain.h"
+#include "menus/SkinIcons.h"
+#include "menus/SkinModel.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "progression/QuestManager.h"
-#include "progression/SkinIcons.h"
-#include "progression/SkinModel.h"
 #include "progression/Var.h"
 #include "services/ADS.h"
 #include "services/AnalHelper.h"

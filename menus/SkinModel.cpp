@@ -1,12 +1,12 @@
 // Preview mowers: skin, idle shake and the shop's turn.
-#include "progression/SkinModel.h"
+#include "menus/SkinModel.h"
 
 #include <string>
 
+#include "menus/SkinsMain.h"
 #include "platform/log.h"
 #include "platform/transform.h"
 #include "platform/tween.h"
-#include "progression/SkinsMain.h"
 #include "progression/Var.h"
 
 namespace mower {

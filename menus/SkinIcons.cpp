@@ -1,5 +1,5 @@
 // Tile pictures from the preview models.
-#include "progression/SkinIcons.h"
+#include "menus/SkinIcons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "menus/SkinModel.h"
 #include "platform/log.h"
-#include "progression/SkinModel.h"
 
 namespace mower {
 
