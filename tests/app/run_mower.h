@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,7 @@ inline std::string ShellQuote(const std::string& s) {
 // `args` are passed as written (quote them with ShellQuote when they hold spaces).
 inline RunResult RunMower(const std::string& args, const std::string& script, const std::string& env = "") {
     namespace fs = std::filesystem;
-    static int counter = 0;
+    static std::atomic<int> counter = 0;  // tests may run the program from several threads
     fs::path dir = fs::temp_directory_path() / ("mower-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(dir);
     std::ofstream(dir / "script") << script;

@@ -111,7 +111,8 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
     if (!here_) return;
     // Enough of each kind to keep the instanced draws (fewer would merge into the world geometry).
     const int copies = int(ScenePass::kInstancedFrom);
-    std::string roots = R"({"name": "Camera", "tag": "MainCamera", "position": [0, 0, -30], "components": [{"type": "Camera"}]})";
+    std::string roots =
+        R"({"name": "Camera", "tag": "MainCamera", "position": [0, 0, -30], "components": [{"type": "Camera"}]})";
     for (int i = 0; i < copies; ++i) {
         for (const char* kind : {"cube", "cone"})
             roots += std::string(R"(, {"name": ")") + kind + std::to_string(i) + R"(", "position": [)" +
@@ -124,7 +125,8 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
     // The cones share one mesh of their own, which the steps change.
     Mesh* own = FindByPath("cone0")->GetComponent<MeshFilter>()->ownMesh();
     std::shared_ptr<Mesh> shared = FindByPath("cone0")->GetComponent<MeshFilter>()->sharedMesh();
-    for (int i = 1; i < copies; ++i) FindByPath("cone" + std::to_string(i))->GetComponent<MeshFilter>()->SetMesh(shared);
+    for (int i = 1; i < copies; ++i)
+        FindByPath("cone" + std::to_string(i))->GetComponent<MeshFilter>()->SetMesh(shared);
     struct Step {
         const char* what;
         std::function<void()> change;
