@@ -12,6 +12,7 @@
 #include "engine/backends/sqlite/sqlite_prefs.h"
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
+#include "platform/ads.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
@@ -20,6 +21,9 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
+#if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#endif
 
 namespace mower {
 
@@ -48,6 +52,7 @@ std::string DataDir(const Options& options) {
 
 void ShutDownServices() {
     World::Get().Reset();
+    AdNetworks::Reset();
     Http::Install(nullptr);
     Notifications::Install(nullptr);
     Audio::Install(nullptr);

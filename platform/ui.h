@@ -113,6 +113,8 @@ public:
     // picks the face for Han characters and the local shaping and line-breaking rules. A text
     // the dictionary handed out reversed is drawn in its logical order whatever this says.
     std::string language;
+    // Rich-text tags (<b>, and <i>, <color=...>, <size=...> taken out) are read, not shown.
+    bool richText = true;
     // A dark rim round every glyph so coloured text reads on any panel: drawn in outlineColor
     // (off while its alpha is 0), outlineWidth canvas units out, under the glyphs themselves.
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};

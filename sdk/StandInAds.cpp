@@ -34,8 +34,8 @@ struct Timer {
     std::function<void()> call;
 };
 std::vector<Timer>& Timers() {
-    // Never destroyed: the installed networks cancel their timers from their destructors, which
-    // run at exit after this list would otherwise be gone.
+    // Never destroyed: the networks that own timers are destroyed with the installed networks,
+    // whose static holder may outlive a static vector here.
     static auto* timers = new std::vector<Timer>;
     return *timers;
 }

@@ -173,6 +173,7 @@ void UiPass::DrawText(Text& text, const Place& place, UiMeshBuilder& mesh, DrawL
     style.lineSpacing = text.lineSpacing;
     style.snapToPixels = true;
     style.language = text.language.empty() ? text_.DefaultLanguage() : NormalizeLanguage(text.language);
+    style.richText = text.richText;
     const glm::vec2 rect{place.rect.width * k, place.rect.height * k};
     // Tags stay in the label's text (what game code and the runner read) but are never drawn.
     const TextLayoutResult& layout =
