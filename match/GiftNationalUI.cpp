@@ -34,9 +34,13 @@ void GiftNationalUI::Awake() {
     ADS::SetRewardHandler(ADS::ModeAds::NATION_GIFT, this, [this] { OnClickTakeGift(false); });
 }
 
-void GiftNationalUI::OnDestroy() { ADS::RemoveRewardHandler(ADS::ModeAds::NATION_GIFT, this); }
+void GiftNationalUI::OnDestroy() {
+    ADS::RemoveRewardHandler(ADS::ModeAds::NATION_GIFT, this);
+}
 
-void GiftNationalUI::ShowGift(bool) { gameObject()->SetActive(true); }
+void GiftNationalUI::ShowGift(bool) {
+    gameObject()->SetActive(true);
+}
 
 void GiftNationalUI::Start() {
     if (Text* no = txtNo.Get()) no->gameObject()->SetActive(false);
@@ -89,9 +93,9 @@ void GiftNationalUI::Close() {
         return;
     }
     Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
-    s.Append(Tween::Scale(picture, 1.2f, 0.25f)).Append(Tween::Scale(picture, 0.0f, 0.75f)).OnComplete([this] {
-        SlideOut();
-    });
+    s.Append(Tween::Scale(picture, 1.2f, 0.25f))
+        .Append(Tween::Scale(picture, 0.0f, 0.75f))
+        .OnComplete([this] { SlideOut(); });
 }
 
 }  // namespace mower

@@ -33,9 +33,13 @@ void GiftUI::Awake() {
         ADS::ModeAds::GFT, this, [this] { OnClickOpenGift(false); }, [this] { ShowGift(true); });
 }
 
-void GiftUI::OnDestroy() { ADS::RemoveRewardHandler(ADS::ModeAds::GFT, this); }
+void GiftUI::OnDestroy() {
+    ADS::RemoveRewardHandler(ADS::ModeAds::GFT, this);
+}
 
-void GiftUI::ShowGift(bool) { gameObject()->SetActive(true); }
+void GiftUI::ShowGift(bool) {
+    gameObject()->SetActive(true);
+}
 
 void GiftUI::Start() {
     if (Camera* cam = Camera::main()) cam->fieldOfView = kZoomFieldOfView;
@@ -85,9 +89,11 @@ void GiftUI::OnClickOpenGift(bool isStart) {
         if (Image* icon = RewardRank.Get(); icon && RankManager::Instance)
             icon->sprite = RankManager::Instance->RankImgAt(RankManager::CheckedRank());
         // The gift's skin is still to be won while its quest is open.
-        if (GameObject* badge = RewardSkin.Get()) badge->SetActive(!Prefs::HasKey("Quest_" + std::to_string(kQuest)));
+        if (GameObject* badge = RewardSkin.Get())
+            badge->SetActive(!Prefs::HasKey("Quest_" + std::to_string(kQuest)));
         if (GameOver::Instance) GameOver::Instance->BonusGift();
-        if (GameObject* panel = rewardWindow.Get()) Tween::Scale(panel, 1.0f, 1.0f).SetDelay(2.0f).SetOwner(this);
+        if (GameObject* panel = rewardWindow.Get())
+            Tween::Scale(panel, 1.0f, 1.0f).SetDelay(2.0f).SetOwner(this);
         if (GameObject* lid = Roof.Get(); lid && lid->parent()) lid->parent()->SetActive(false);
     });
 }
@@ -99,7 +105,8 @@ void GiftUI::Close() {
     if (GameObject* watch = PanelChild("watch"))
         if (Button* b = watch->GetComponentInChildren<Button>()) b->interactable = false;
     Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
-    if (GameObject* panel = rewardWindow.Get()) s.Append(Tween::Scale(panel, 0.0f, 1.0f).SetEase(Ease::Linear));
+    if (GameObject* panel = rewardWindow.Get())
+        s.Append(Tween::Scale(panel, 0.0f, 1.0f).SetEase(Ease::Linear));
     if (GameObject* box = trReward.Get())
         s.Join(Tween::Scale(box, 1.5f, 0.25f).SetEase(Ease::Linear)).Append(Tween::Scale(box, 0.0f, 0.75f));
     s.OnComplete([this] {
@@ -109,7 +116,8 @@ void GiftUI::Close() {
         GameObject* player = FindWithTag("Player");
         PlayerControl* pc = player ? player->GetComponent<PlayerControl>() : nullptr;
         if (cam && pc && !pc->cameraField.empty())
-            cam->fieldOfView = pc->cameraField[std::min<std::size_t>(std::max(pc->scoreLevel, 0), pc->cameraField.size() - 1)];
+            cam->fieldOfView = pc->cameraField[std::min<std::size_t>(std::max(pc->scoreLevel, 0),
+                                                                     pc->cameraField.size() - 1)];
     });
 }
 

@@ -29,12 +29,14 @@ constexpr std::int64_t kTicksMax = 3155378975999999999LL;  // 9999-12-31 23:59:5
 }  // namespace
 
 void DailyGift::Reflect(TypeBuilder<DailyGift>& t) {
-    t.Field(MOWER_MEMBER(textTime)).Field(MOWER_MEMBER(txtTimer)).Method("OnClickGetDailyReward",
-                                                                           &DailyGift::OnClickGetDailyReward);
+    t.Field(MOWER_MEMBER(textTime))
+        .Field(MOWER_MEMBER(txtTimer))
+        .Method("OnClickGetDailyReward", &DailyGift::OnClickGetDailyReward);
 }
 
 std::string DailyGift::Pack(WallClock::TimePoint when) {
-    const std::int64_t ticks = std::chrono::duration_cast<Ticks>(when.time_since_epoch()).count() + kEpochTicks;
+    const std::int64_t ticks =
+        std::chrono::duration_cast<Ticks>(when.time_since_epoch()).count() + kEpochTicks;
     return std::to_string(static_cast<std::int64_t>(kLocalKind | static_cast<std::uint64_t>(ticks)));
 }
 
@@ -47,9 +49,11 @@ std::optional<WallClock::TimePoint> DailyGift::Unpack(const std::string& text) {
     if ((bits & kKindMask) != kLocalKind) return std::nullopt;
     const auto ticks = static_cast<std::int64_t>(bits & ~kKindMask);
     // The wall clock holds nanoseconds: keep to the years it can hold.
-    if (ticks < kEpochTicks || ticks > kTicksMax || ticks - kEpochTicks > std::int64_t(2200 - 1970) * 365 * 864000000000LL)
+    if (ticks < kEpochTicks || ticks > kTicksMax ||
+        ticks - kEpochTicks > std::int64_t(2200 - 1970) * 365 * 864000000000LL)
         return std::nullopt;
-    return WallClock::TimePoint(std::chrono::duration_cast<WallClock::TimePoint::duration>(Ticks(ticks - kEpochTicks)));
+    return WallClock::TimePoint(
+        std::chrono::duration_cast<WallClock::TimePoint::duration>(Ticks(ticks - kEpochTicks)));
 }
 
 std::string DailyGift::FormatSpan(double seconds) {
@@ -59,7 +63,9 @@ std::string DailyGift::FormatSpan(double seconds) {
     return text;
 }
 
-double DailyGift::WaitSeconds() const { return ADS::Instance && ADS::Instance->testOn ? 5 * 60.0 : 24 * 3600.0; }
+double DailyGift::WaitSeconds() const {
+    return ADS::Instance && ADS::Instance->testOn ? 5 * 60.0 : 24 * 3600.0;
+}
 
 void DailyGift::Awake() {
     GameObject* label = gameObject()->Find("txtTimer");
@@ -71,10 +77,11 @@ void DailyGift::Awake() {
     if (Prefs::HasKey(SAVE_DAY_GIFT_KEY)) {
         stored = Unpack(Prefs::GetString(SAVE_DAY_GIFT_KEY));
         if (!stored)
-            Log::Error("DailyGift: \"SaveDayGiftTime\" is not a stored time (" + Prefs::GetString(SAVE_DAY_GIFT_KEY) +
-                       "); the wait starts again");
+            Log::Error("DailyGift: \"SaveDayGiftTime\" is not a stored time (" +
+                       Prefs::GetString(SAVE_DAY_GIFT_KEY) + "); the wait starts again");
     }
-    const auto wait = std::chrono::duration_cast<WallClock::TimePoint::duration>(std::chrono::duration<double>(WaitSeconds()));
+    const auto wait = std::chrono::duration_cast<WallClock::TimePoint::duration>(
+        std::chrono::duration<double>(WaitSeconds()));
     if (stored) {
         lastTime = *stored;
     } else {
@@ -119,6 +126,8 @@ void DailyGift::OnApplicationPause(bool paused) {
     if (paused) Save();
 }
 
-void DailyGift::OnDestroy() { Save(); }
+void DailyGift::OnDestroy() {
+    Save();
+}
 
 }  // namespace mower
