@@ -13,9 +13,9 @@
 namespace mower::test {
 
 struct RunResult {
-    int status = -1;   // exit status
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int status = -1;  // exit status
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 inline std::string ShellQuote(const std::string& s) {
@@ -28,11 +28,13 @@ inline std::string ShellQuote(const std::string& s) {
 inline RunResult RunMower(const std::string& args, const std::string& script, const std::string& env = "") {
     namespace fs = std::filesystem;
     static std::atomic<int> counter = 0;  // tests may run the program from several threads
-    fs::path dir = fs::temp_directory_path() / ("mower-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::path dir = fs::temp_directory_path() /
+                   ("mower-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(dir);
     std::ofstream(dir / "script") << script;
-    std::string cmd = env + " " + ShellQuote(MOWER_BINARY) + " " + args + " < " + ShellQuote((dir / "script").string()) +
-                      " > " + ShellQuote((dir / "out").string()) + " 2> " + ShellQuote((dir / "err").string());
+    std::string cmd = env + " " + ShellQuote(MOWER_BINARY) + " " + args + " < " +
+                      ShellQuote((dir / "script").string()) + " > " + ShellQuote((dir / "out").string()) +
+                      " 2> " + ShellQuote((dir / "err").string());
     int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

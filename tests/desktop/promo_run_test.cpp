@@ -21,36 +21,42 @@ std::string DataFor(const PromoServer& server, const std::string& name) {
     fs::path dir = fs::temp_directory_path() / ("mower-promo-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "build_settings.json") << R"({"crossPromotion": {"baseUrl": ")" << server.address() << "\"}}";
+    std::ofstream(dir / "build_settings.json")
+        << R"({"crossPromotion": {"baseUrl": ")" << server.address() << "\"}}";
     return dir.string();
 }
 
 std::string Menu() {
-    return "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene StartScreen\nhttp wait\nwait 1\nhttp wait\nwait 1\n"
-           "get " + std::string(kIcon) + " Button.interactable\n";
+    return "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene StartScreen\nhttp wait\nwait 1\nhttp "
+           "wait\nwait 1\n"
+           "get " +
+           std::string(kIcon) + " Button.interactable\n";
 }
 
 TEST(PromoRun, AGoodOfferShowsTheIconAndADownloadIsReported) {
     PromoServer server;
     ASSERT_FALSE(server.address().empty());
     const std::string data = DataFor(server, "ok");
-    auto run = RunMower("--headless --online --data " + ShellQuote(data) + " --script -",
-                        Menu() + "get " + kIcon + " RectTransform.anchoredPosition\nclick " + kIcon +
-                            "\nwait 0.2\nclick MenuUI/FrontUI/StartScreen/ZentrixAdsIconIntersitial/Panel/BodyPanel/GoBtn\n"
-                            "http wait\nlinks\n");
+    auto run = RunMower(
+        "--headless --online --data " + ShellQuote(data) + " --script -",
+        Menu() + "get " + kIcon + " RectTransform.anchoredPosition\nclick " + kIcon +
+            "\nwait 0.2\nclick MenuUI/FrontUI/StartScreen/ZentrixAdsIconIntersitial/Panel/BodyPanel/GoBtn\n"
+            "http wait\nlinks\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::string(kIcon) + " Button.interactable = true\n" + kIcon +
-                           " RectTransform.anchoredPosition = (50, -375)\nhttps://example.com/apps/tractor-rush\n");
+    EXPECT_EQ(run.out,
+              std::string(kIcon) + " Button.interactable = true\n" + kIcon +
+                  " RectTransform.anchoredPosition = (50, -375)\nhttps://example.com/apps/tractor-rush\n");
     fs::remove_all(data);
 }
 
 TEST(PromoRun, EveryBadAnswerLeavesTheIconHiddenAndTheMenuRunning) {
-    for (const char* mode : {"error", "notjson", "badmembers", "missingimage", "brokenpicture", "hugepicture",
-                             "badredirect"}) {
+    for (const char* mode :
+         {"error", "notjson", "badmembers", "missingimage", "brokenpicture", "hugepicture", "badredirect"}) {
         SCOPED_TRACE(mode);
         PromoServer server(mode);
         const std::string data = DataFor(server, mode);
-        auto run = RunMower("--headless --online --data " + ShellQuote(data) + " --script -", Menu() + "scene\n");
+        auto run =
+            RunMower("--headless --online --data " + ShellQuote(data) + " --script -", Menu() + "scene\n");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, std::string(kIcon) + " Button.interactable = false\nscene = StartScreen\n");
         fs::remove_all(data);

@@ -454,21 +454,23 @@ TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
 // options panel's stored offset, swaps them and shrinks the options panel to 0; a second press
 // during the switch only clicks. The shop is a scene change there and back.
 TEST(MenuLoop, PanelSwitchAndTheShopTrip) {
-    auto run = Game("prefs set counterGame int 1\nprefs set PrivacyPolicyApplyWindow.Appear int 1\nscene StartScreen\nclick " + kMenu + "/btnOptions\nclick " +
-                    kMenu +
-                    "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
-                    "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
-                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
-                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
-                    "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
-                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
-                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
-                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                    "click " +
-                    kMenu +
-                    "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
-                    "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
+    auto run = Game(
+        "prefs set counterGame int 1\nprefs set PrivacyPolicyApplyWindow.Appear int 1\nscene "
+        "StartScreen\nclick " +
+        kMenu + "/btnOptions\nclick " + kMenu +
+        "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+        "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
+        "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+        "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+        "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
+        "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
+        "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+        "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+        "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+        "click " +
+        kMenu +
+        "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
+        "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (50, 0)\n"

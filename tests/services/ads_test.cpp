@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "services/ADS.h"
 #include "app/run_mower.h"
 #include "core/engine_fixture.h"
 #include "frontend/DontDestroy.h"
@@ -21,6 +20,7 @@
 #include "sdk/EventJournal.h"
 #include "sdk/RewardedVideoOverlay.h"
 #include "sdk/StandInAds.h"
+#include "services/ADS.h"
 #include "services/BuildSettings.h"
 
 namespace mower {

@@ -125,7 +125,8 @@ void UiPass::DrawImage(Image& image, const Place& place, UiMeshBuilder& mesh, Dr
     if (!(image.color.a > 0)) return;  // invisible hit areas cost nothing
     // A widget that cannot be pressed shows it: its own picture is drawn greyed and half clear.
     Color tint = image.color;
-    if (const Selectable* widget = image.gameObject()->GetComponent<Selectable>(); widget && !widget->interactable)
+    if (const Selectable* widget = image.gameObject()->GetComponent<Selectable>();
+        widget && !widget->interactable)
         tint = Color{tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a * 0.5f};
     const std::uint32_t color = PackColor(tint);
     int sprite = images_.Find(image.sprite);

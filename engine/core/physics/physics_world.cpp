@@ -246,7 +246,8 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
     // Walls (static solids) hold back every moving body, whatever its own shape is: a mower
     // senses the field through a trigger and must still stop at the hedge.
     const bool wallA = !a.body && !a.trigger, wallB = !b.body && !b.trigger;
-    const bool push = (!event && (Dynamic(a) || Dynamic(b))) || (wallA && Dynamic(b)) || (wallB && Dynamic(a));
+    const bool push =
+        (!event && (Dynamic(a) || Dynamic(b))) || (wallA && Dynamic(b)) || (wallB && Dynamic(a));
     if (!event && !push) return;
     if (a.serial < b.serial)
         candidates_.push_back({PairKey(a.serial, b.serial), i, j, event, push});

@@ -23,9 +23,15 @@ ScreenState& ScreenData() {
 }
 }  // namespace
 
-int Screen::width() { return ScreenData().width; }
-int Screen::height() { return ScreenData().height; }
-float Screen::dpi() { return ScreenData().dpi; }
+int Screen::width() {
+    return ScreenData().width;
+}
+int Screen::height() {
+    return ScreenData().height;
+}
+float Screen::dpi() {
+    return ScreenData().dpi;
+}
 void Screen::SetSize(int width, int height, float dpi) {
     ScreenData() = {std::max(1, width), std::max(1, height), dpi > 0 ? dpi : 160.0f};
 }
@@ -45,7 +51,8 @@ public:
     void Update() override {
         const float slop = 40.0f * float(Screen::height()) / 1920.0f;
         for (const Touch& t : Input::touches())
-            if (t.phase == TouchPhase::Ended && glm::distance(t.position, t.startPosition) <= slop) UI::Tap(t.position);
+            if (t.phase == TouchPhase::Ended && glm::distance(t.position, t.startPosition) <= slop)
+                UI::Tap(t.position);
     }
 
     void LateUpdate() override {
@@ -96,7 +103,9 @@ public:
     Ref<InputField> focus;
 };
 
-void RegisterCanvas(Canvas* canvas) { UiSystem::Get().canvases.push_back(Ref<Canvas>(canvas)); }
+void RegisterCanvas(Canvas* canvas) {
+    UiSystem::Get().canvases.push_back(Ref<Canvas>(canvas));
+}
 
 namespace {
 bool GraphicContains(Graphic* g, Canvas* canvas, glm::vec2 screen) {
@@ -155,7 +164,8 @@ bool UI::ScreenCenterOf(GameObject* go, glm::vec2& out) {
     glm::vec2 corners[4];
     rt->GetWorldCorners(corners);
     glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
-    glm::vec3 ui = canvas->transform().InverseTransformPoint(canvas->transform().TransformPoint(glm::vec3(centre, 0)));
+    glm::vec3 ui =
+        canvas->transform().InverseTransformPoint(canvas->transform().TransformPoint(glm::vec3(centre, 0)));
     out = canvas->CanvasToScreen({ui.x, ui.y});
     return true;
 }
@@ -165,7 +175,11 @@ bool UI::IsOverWidget(glm::vec2 screen) {
     return hit && SelectableOf(hit->gameObject());
 }
 
-InputField* UI::Focused() { return UiSystem::Get().focus.Get(); }
-void UI::SetFocus(InputField* field) { UiSystem::Get().focus = Ref<InputField>(field); }
+InputField* UI::Focused() {
+    return UiSystem::Get().focus.Get();
+}
+void UI::SetFocus(InputField* field) {
+    UiSystem::Get().focus = Ref<InputField>(field);
+}
 
 }  // namespace mower
