@@ -17,6 +17,7 @@
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/GameMain.h"
+#include "match/GameOver.h"
 #include "platform/audio.h"
 #include "progression/Var.h"
 
@@ -473,6 +474,31 @@ TEST_F(FlowScene, NicknameTableHoldsSixtySixDistinctPlainNames) {
         for (char ch : names[i])
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') << names[i];
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+    }
+}
+
+}  // namespace
+}  // namespace mower::test
+
+namespace mower::test {
+namespace {
+
+// A gift box picked up in the match opens the end-of-match gift at the results screen; without
+// one the results screen opens no gift dialog.
+TEST_F(FlowScene, AGiftPickedUpInTheMatchOpensAtTheResults) {
+    for (bool picked : {true, false}) {
+        SCOPED_TRACE(picked);
+        Prefs::SetInt("ShowNationalGift", 1);  // keep the one-time national offer out of the way
+        LoadNow("GameScreen");
+        Frame(10);
+        Main().GiftOpen = picked;
+        Main().gameOver();
+        Frame(8 * 60);  // the results slide in first
+        ASSERT_TRUE(GameOver::Instance);
+        GameObject* gift = GameOver::Instance->Gift.Get();
+        ASSERT_NE(gift, nullptr);
+        EXPECT_EQ(gift->activeSelf(), picked);
+        Prefs::DeleteKey("ShowNationalGift");
     }
 }
 
