@@ -137,7 +137,7 @@ void GameOver::Awake() {
         txtNumber = TextAt(goLose.Get(), "txtNumber");
         txtKillerName = TextAt(goLose.Get(), "txtKillerName");
     }
-    Var::counterGame = Var::counterGame + 1;
+    ++Var::counterGame;  // saturates: the stored count may be anything, INT_MAX included
     StartAnimation();
 }
 

@@ -52,6 +52,20 @@ public:
         return cache_.stamp;
     }
 
+    // While one lives, no transform may change (nothing but reads of world values runs: the
+    // visibility pass, the physics step's pose refresh), so each transform checks its cache
+    // against its local values once, and a chain shared by many children is walked once.
+    class ReadOnlyPass {
+    public:
+        ReadOnlyPass();
+        ~ReadOnlyPass();
+        ReadOnlyPass(const ReadOnlyPass&) = delete;
+        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
+
+    private:
+        bool outer_;
+    };
+
 private:
     // The world matrix is cached: it is rebuilt only when the local values or the parent's
     // matrix changed since the last call (the fields are public, so the check compares them).
@@ -62,6 +76,7 @@ private:
         const Transform* parent = nullptr;
         std::uint64_t parentStamp = 0;
         std::uint64_t stamp = 0;  // 0: nothing cached yet
+        std::uint64_t checkedInPass = 0;  // the read-only pass that last checked it (0: none)
         glm::mat4 world{1.0f};
     };
     const glm::mat4& CachedWorld() const;

@@ -131,6 +131,32 @@ TEST(Runner, AScriptThatCannotBeReadStopsWithTheReason) {
     std::filesystem::remove_all(dir);
 }
 
+// A profile that cannot be written (its folder cannot even be made): the game runs on, and the
+// player is told once, on the message bar, however many changes fail after that.
+TEST(Runner, AStoreThatCannotBeWrittenTellsThePlayerOnce) {
+    const auto blocker =
+        std::filesystem::temp_directory_path() / ("mower-blocker-" + std::to_string(::getpid()));
+    std::ofstream(blocker) << "x";
+    auto run = RunMower(
+        "--headless --data " + ShellQuote((blocker / "data").string()) + " --script -",
+        "scene StartScreen\nprefs set coins int 5\nframes 30\nget MessageUI/Snackbox Snackbox.isShowing\n"
+        "get MessageUI/Snackbox/Text Text.text\nwait 4\nprefs set coins int 6\nframes 30\n"
+        "get MessageUI/Snackbox Snackbox.isShowing\nprefs get coins\nlog\n");
+    std::filesystem::remove(blocker);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("MessageUI/Snackbox Snackbox.isShowing = true\n"
+                           "MessageUI/Snackbox/Text Text.text = Progress cannot be saved right now."),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("MessageUI/Snackbox Snackbox.isShowing = false\nprefs coins = 6\n"),
+              std::string::npos)
+        << run.out;
+    std::size_t told = 0;
+    for (std::size_t at = 0; (at = run.out.find("progress cannot be saved", at)) != std::string::npos; ++at)
+        ++told;
+    EXPECT_EQ(told, 1u) << run.out;
+}
+
 // A resources folder of the test's own, so the game's scenes can change freely.
 std::string ProbeResources() {
     auto dir = std::filesystem::temp_directory_path() / ("mower-res-" + std::to_string(::getpid()));

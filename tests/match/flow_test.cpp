@@ -83,9 +83,11 @@ std::string PatchedResources(const std::string& from, const std::string& to) {
     fs::remove_all(copy);
     fs::create_directories(copy / "scenes");
     for (const auto& entry : fs::directory_iterator(real))
-        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+        if (entry.path().filename() != "scenes")
+            fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(real / "scenes"))
-        if (entry.path().filename() != "GameScreen.json") fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
+        if (entry.path().filename() != "GameScreen.json")
+            fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
     std::ifstream in(real / "scenes" / "GameScreen.json");
     std::string text(std::istreambuf_iterator<char>(in), {});
     auto at = text.find(from);
@@ -113,7 +115,8 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         "get GameOverUI/GameOver GameObject.active\nget " + kTimer +
         " GameObject.active\nget GameUI/LeaderBoard GameObject.active\n";
     // Without bots, so that the idle player is not eaten and the match runs out of time.
-    auto run = RunMower("--headless --script -", script, PatchedResources("\"enemyCount\": 9", "\"enemyCount\": 0"));
+    auto run =
+        RunMower("--headless --script -", script, PatchedResources("\"enemyCount\": 9", "\"enemyCount\": 0"));
     ASSERT_EQ(run.status, 0) << run.err;
     auto lines = ParseSamples(run.out, 0, 1, 2);
     EXPECT_EQ(lines.rows[0][0], "02:30") << "a 150 s match shows 02:30 before it starts";
@@ -440,6 +443,12 @@ TEST_F(FlowScene, GrowthTablesAndEditorListsFitTheirReaders) {
     EXPECT_LE(levels, 9u) << "the capsule tables have 9 entries";
     for (std::size_t i = 1; i < levels; ++i) EXPECT_LT(m.scoreLevelCount[i - 1], m.scoreLevelCount[i]);
     EXPECT_GE(m.cameraField.size(), levels);
+    // A natural lens at every level: growth shows more of the field by pulling the camera back,
+    // never by a fisheye angle.
+    for (float fov : m.cameraField) {
+        EXPECT_GE(fov, 40.0f);
+        EXPECT_LE(fov, 60.0f);
+    }
     EXPECT_EQ(m.scaleNum.size(), levels + 1) << "read at the level before the clamp";
     EXPECT_GE(m.scoreAddEnemyCount.size(), std::max<std::size_t>(3, levels + 1));
     ASSERT_FALSE(m.scoreAddCount.empty());

@@ -229,6 +229,20 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     EXPECT_NEAR(p->transform().localScale.x, main->scaleNum[1], 1e-4f);
     EXPECT_NEAR(p->soundPlayer->pitch, 0.82f, 0.01f) << "back to idle at rest";
     Frame(300);
+    // The follow rig has pulled back along its view with the mower's growth, and the activation
+    // capsule under the view has moved out with it, so it stays on the mower's ground point.
+    CameraFollow* rig = cam->GetComponent<CameraFollow>();
+    ASSERT_NE(rig, nullptr);
+    const float pull = 1.0f + rig->growthPull * (main->scaleNum[1] - 1.0f);
+    EXPECT_NEAR(rig->pull(), pull, 1e-3f);
+    EXPECT_GT(pull, 1.0f);
+    const glm::vec3 off = cam->transform().position() - p->transform().position();
+    EXPECT_NEAR(off.y, rig->offset.y * pull, 0.05f);
+    EXPECT_NEAR(off.z, rig->offset.z * pull, 0.05f);
+    const glm::vec3 capsule = p->_onOffColl->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(capsule.x, capsule.z),
+                            glm::vec2(p->transform().position().x, p->transform().position().z)),
+              1.0f);
     EXPECT_GT(cam->fieldOfView, fov0);
     EXPECT_NEAR(cam->fieldOfView, main->cameraField[1], 0.1f);
     EXPECT_FALSE(p->_cameraChangeDO);

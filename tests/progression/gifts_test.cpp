@@ -11,12 +11,12 @@
 #include "core/engine_fixture.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
-#include "match/GiftUI.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
 #include "progression/DailyGift.h"
-#include "progression/GiftNationalUI.h"
+#include "match/GiftNationalUI.h"
+#include "match/GiftUI.h"
 #include "progression/QuestManager.h"
 
 namespace mower {
@@ -35,16 +35,15 @@ std::string Menu(const std::string& date) {
 }
 
 TEST(DailyGiftRun, TheWaitStartsAtTheFirstVisitAndTheGiftIsTakenOnce) {
-    auto run = test::RunMower(
-        "--headless --script -",
-        Menu("2026-03-01 10:00:00") + "wait 0.5\n" + kTimer + "notifications\n" + kClaim +
-            "prefs get DailyGiftComplete\n"
-            // Coming back later keeps the same target and adds no reminder.
-            "date 2026-03-01 16:00:00\nscene StartScreen\n" +
-            kTimer + "notifications\n" + "date 2026-03-02 10:00:01\nwait 0.1\n" + kTimer + kClaim +
-            "frames 2\nprefs get DailyGiftComplete\nprefs get Progress_19\nprefs get "
-            "SaveDayGiftTime\nget MenuUI/FrontUI/QuestUp GameObject.active\n"
-            "count DailyGift\nscene StartScreen\ncount DailyGift\n");
+    auto run = test::RunMower("--headless --script -",
+                              Menu("2026-03-01 10:00:00") + "wait 0.5\n" + kTimer + "notifications\n" + kClaim +
+                                  "prefs get DailyGiftComplete\n"
+                                  // Coming back later keeps the same target and adds no reminder.
+                                  "date 2026-03-01 16:00:00\nscene StartScreen\n" + kTimer + "notifications\n" +
+                                  "date 2026-03-02 10:00:01\nwait 0.1\n" + kTimer + kClaim +
+                                  "frames 2\nprefs get DailyGiftComplete\nprefs get Progress_19\nprefs get "
+                                  "SaveDayGiftTime\nget MenuUI/FrontUI/QuestUp GameObject.active\n"
+                                  "count DailyGift\nscene StartScreen\ncount DailyGift\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "MenuUI/FrontUI/StartScreen/DailyGift/txtTimer Text.text = 23:59:59\n"
@@ -68,39 +67,34 @@ TEST(DailyGiftRun, TheWaitSurvivesARestartAndAClockSetBackOnlyDelaysIt) {
     auto first = test::RunMower(data, Menu("2026-03-01 10:00:00") + "wait 0.5\n");
     ASSERT_EQ(first.status, 0) << first.err;
     // A second start three hours later: the same target, no new reminder.
-    auto second =
-        test::RunMower(data, Menu("2026-03-01 13:00:00") + "wait 0.5\n" + kTimer + "notifications\n");
+    auto second = test::RunMower(data, Menu("2026-03-01 13:00:00") + "wait 0.5\n" + kTimer + "notifications\n");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "MenuUI/FrontUI/StartScreen/DailyGift/txtTimer Text.text = 20:59:59\n");
     // The clock set a day back: the gift is further away and the claim does nothing.
-    auto back = test::RunMower(
-        data, Menu("2026-02-28 10:00:00") + "wait 0.5\n" + kTimer + kClaim + "prefs get DailyGiftComplete\n");
+    auto back = test::RunMower(data, Menu("2026-02-28 10:00:00") + "wait 0.5\n" + kTimer + kClaim +
+                                         "prefs get DailyGiftComplete\n");
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.out,
-              "MenuUI/FrontUI/StartScreen/DailyGift/txtTimer Text.text = 47:59:59\nprefs DailyGiftComplete = "
-              "none\n");
+              "MenuUI/FrontUI/StartScreen/DailyGift/txtTimer Text.text = 47:59:59\nprefs DailyGiftComplete = none\n");
     fs::remove_all(dir);
 }
 
 TEST(DailyGiftRun, AStoredStartThatIsNotATimeRestartsTheWaitWithALogLine) {
-    auto run =
-        test::RunMower("--headless --script -", "prefs set SaveDayGiftTime string banana\n" +
-                                                    Menu("2026-03-01 10:00:00") + "notifications\nlog\n");
+    auto run = test::RunMower("--headless --script -", "prefs set SaveDayGiftTime string banana\n" +
+                                                           Menu("2026-03-01 10:00:00") + "notifications\nlog\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("2026-03-02 10:00:00 | "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\"SaveDayGiftTime\" is not a stored time (banana)"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("\"SaveDayGiftTime\" is not a stored time (banana)"), std::string::npos) << run.out;
 }
 
 TEST(DailyGiftPacking, StoredTimesReadBackAndForeignTextIsRefused) {
-    const WallClock::TimePoint when =
-        WallClock::TimePoint(std::chrono::seconds(1772359200));  // 2026-03-01 10:00
+    const WallClock::TimePoint when = WallClock::TimePoint(std::chrono::seconds(1772359200));  // 2026-03-01 10:00
     const std::string packed = DailyGift::Pack(when);
     EXPECT_EQ(packed.front(), '-');
     ASSERT_TRUE(DailyGift::Unpack(packed));
     EXPECT_EQ(*DailyGift::Unpack(packed), when);
-    for (const char* bad :
-         {"", "banana", "12", "-1", "639079560000000000", "-8584437012154775808x", "99999999999999999999"})
+    for (const char* bad : {"", "banana", "12", "-1", "639079560000000000", "-8584437012154775808x",
+                            "99999999999999999999"})
         EXPECT_FALSE(DailyGift::Unpack(bad)) << bad;
     EXPECT_EQ(DailyGift::FormatSpan(86399), "23:59:59");
     EXPECT_EQ(DailyGift::FormatSpan(3 * 86400 + 61), "72:01:01");
@@ -119,8 +113,7 @@ protected:
         fs::path copy = dir_ / "res";
         fs::create_directories(copy / "scenes");
         for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "scenes")
-                fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+            if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
         std::ofstream(copy / "scenes" / "Host.json")
             << R"({"roots": [{"name": "FrontUI", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}]}]})";
         Resources::SetRoot(copy.string());
@@ -141,9 +134,8 @@ protected:
     }
     template <class T>
     T* Show(const char* name) {
-        GameObject* dialog =
-            Instantiate(Resources::LoadTemplate(std::string("MowerArena/Prefabs/Dialogs/") + name),
-                        FindByPath("FrontUI"));
+        GameObject* dialog = Instantiate(Resources::LoadTemplate(std::string("MowerArena/Prefabs/Dialogs/") + name),
+                                         FindByPath("FrontUI"));
         EXPECT_NE(dialog, nullptr);
         T* gift = dialog->GetComponent<T>();
         gift->ShowGift(true);
@@ -160,9 +152,8 @@ TEST_F(MatchGifts, TheNationalGiftUsesUpItsOfferAndCompletesTheQuestOfTheLanguag
         int quest;
         const char* picture;
     };
-    for (const Case& c :
-         {Case{"German", 17, "MowerArena/Icons/car_2_5"}, Case{"Polish", 15, "MowerArena/Icons/car_2_3"},
-          Case{"Russian", 18, "MowerArena/Icons/car_3_0"}}) {
+    for (const Case& c : {Case{"German", 17, "MowerArena/Icons/car_2_5"}, Case{"Polish", 15, "MowerArena/Icons/car_2_3"},
+                          Case{"Russian", 18, "MowerArena/Icons/car_3_0"}}) {
         SCOPED_TRACE(c.language);
         Prefs::DeleteAll();
         device_->language = c.language;

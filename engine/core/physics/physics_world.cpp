@@ -10,6 +10,7 @@
 #include "engine/core/physics/body_motion.h"
 #include "engine/core/world.h"
 #include "platform/log.h"
+#include "platform/transform.h"
 
 namespace mower::physics {
 
@@ -196,6 +197,8 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::RefreshProxies() {
     moving_.clear();
+    // Reads only: every shape's transform chain is checked once (the push-out moves bodies later).
+    const Transform::ReadOnlyPass readOnly;
     for (std::uint32_t id = 0; id < proxies_.size(); ++id) {
         Proxy& p = proxies_[id];
         Collider* c = p.collider;

@@ -49,7 +49,7 @@ public:
     }
 
     void LateUpdate() override {
-        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());
+        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());  // syncing never asks again
     }
     void Reset() override {
         canvases.clear();
@@ -59,13 +59,22 @@ public:
         if (focus.Get() == c) focus.Reset();
     }
 
-    std::vector<Canvas*> LiveCanvases() {
+    // The list is rebuilt in place each call (no allocation once it has grown), so a caller
+    // that may call this again while walking it takes a copy.
+    const std::vector<Canvas*>& LiveCanvases() {
         std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
-        std::vector<Canvas*> out;
+        std::vector<Canvas*>& out = live;
+        out.clear();
         for (auto& c : canvases)
             if (c->isActiveAndEnabled()) out.push_back(c.Get());
-        // Back to front; equal orders keep creation order (later in front).
-        std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        // Back to front; equal orders keep creation order (later in front). An insertion sort:
+        // stable, and a handful of canvases needs no scratch buffer.
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            Canvas* c = out[i];
+            std::size_t j = i;
+            for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j) out[j] = out[j - 1];
+            out[j] = c;
+        }
         return out;
     }
 
@@ -83,6 +92,7 @@ public:
     }
 
     std::vector<Ref<Canvas>> canvases;
+    std::vector<Canvas*> live;  // LiveCanvases' list, kept for its storage
     Ref<InputField> focus;
 };
 
@@ -107,7 +117,8 @@ Selectable* SelectableOf(GameObject* go) {
 }  // namespace
 
 Graphic* UI::HitTest(glm::vec2 screen) {
-    auto canvases = UiSystem::Get().LiveCanvases();
+    // A copy: syncing below must not see the list rebuilt under it.
+    const std::vector<Canvas*> canvases = UiSystem::Get().LiveCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         UiSystem::SyncTree((*it)->gameObject());
         std::vector<Graphic*> graphics;

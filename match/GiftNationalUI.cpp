@@ -1,5 +1,5 @@
 // The national gift.
-#include "progression/GiftNationalUI.h"
+#include "match/GiftNationalUI.h"
 
 #include "platform/app.h"
 #include "platform/prefs.h"
