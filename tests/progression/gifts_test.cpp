@@ -175,8 +175,9 @@ TEST_F(MatchGifts, TheNationalGiftUsesUpItsOfferAndCompletesTheQuestOfTheLanguag
         EXPECT_TRUE(gift->txtNo->gameObject()->activeSelf());
         gift->OnClickTakeGift(false);
         EXPECT_EQ(Prefs::GetInt("Progress_" + std::to_string(c.quest)), 1);
+        const Ref<GiftNationalUI> held = gift;  // the dialog may be gone after the wait
         Seconds(3);
-        EXPECT_TRUE(gift->gameObject()->PendingDestroy() || !FindByPath("FrontUI/GiftNationalUI"));
+        EXPECT_TRUE(!held || held->gameObject()->PendingDestroy() || !FindByPath("FrontUI/GiftNationalUI"));
         Frame();
     }
 }
