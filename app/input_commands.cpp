@@ -33,14 +33,14 @@ const bool touchRegistered =
         return std::string();
     });
 
-const bool steerRegistered = RegisterRunnerCommand("steer", [](const std::vector<std::string>& args,
-                                                               std::ostream&) {
-    double x = 0, z = 0;
-    if (!ParseRunnerNumber(args.at(0), -1e6, 1e6, x) || !ParseRunnerNumber(args.at(1), -1e6, 1e6, z))
-        return std::string("steer: X and Z must be finite numbers from -1e6 to 1e6");
-    InputFeed::Steer({static_cast<float>(x), static_cast<float>(z)});
-    return std::string();
-});
+const bool steerRegistered =
+    RegisterRunnerCommand("steer", [](const std::vector<std::string>& args, std::ostream&) {
+        double x = 0, z = 0;
+        if (!ParseRunnerNumber(args.at(0), -1e6, 1e6, x) || !ParseRunnerNumber(args.at(1), -1e6, 1e6, z))
+            return std::string("steer: X and Z must be finite numbers from -1e6 to 1e6");
+        InputFeed::Steer({static_cast<float>(x), static_cast<float>(z)});
+        return std::string();
+    });
 
 const bool backRegistered = RegisterRunnerCommand("key", [](const std::vector<std::string>&, std::ostream&) {
     InputFeed::BackKey();

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     GameMain::forcedMap = options->map;
-    if (options->simulate > 0 && options->script.empty()) return RunSimulation(*options, std::cout, std::cerr);
+    if (options->simulate > 0 && options->script.empty())
+        return RunSimulation(*options, std::cout, std::cerr);
     if (options->headless && !options->script.empty()) {
         Log::SetEcho(false);
         SetUpHeadless(*options);

@@ -14,6 +14,7 @@
 #endif
 #include "engine/core/notify/notification_schedule.h"
 #include "engine/core/world.h"
+#include "platform/ads.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/http.h"
@@ -22,6 +23,9 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
+#if MOWER_DESKTOP
+#include "engine/backends/curl/curl_http.h"
+#endif
 
 namespace mower {
 
@@ -50,6 +54,7 @@ std::string DataDir(const Options& options) {
 
 void ShutDownServices() {
     World::Get().Reset();
+    AdNetworks::Reset();
     Http::Install(nullptr);
     Notifications::Install(nullptr);
     Audio::Install(nullptr);

@@ -12,12 +12,14 @@ std::atomic<bool> g_countAllocations{false};
 std::atomic<long> g_allocations{0};
 
 void* CountedAlloc(std::size_t size) {
-    if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_countAllocations.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_countAllocations.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t a = std::max(std::size_t(align), sizeof(void*));
     return std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
 }

@@ -22,11 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "alloc_counter.h"
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "engine/core/world.h"
 #include "field/MeshGenerator.h"
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
-#include "bench/baseline/mesh_builder_baseline.h"
 #include "platform/gameobject.h"
 #include "platform/render.h"
 
@@ -192,7 +192,7 @@ BENCHMARK(BM_FieldCutReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldCut)->Unit(benchmark::kMicrosecond);
 
 struct MeshSetup {
-    std::vector<std::vector<float>> maps;  // the region's map at every rebuild the path asks for
+    std::vector<std::vector<float>> maps;       // the region's map at every rebuild the path asks for
     std::vector<std::vector<float>> snapshots;  // eight of them over the first half
     double baselineSeconds = 0.0;               // one rebuild of every snapshot with the plain builder
 };
@@ -318,6 +318,19 @@ void BM_FieldRebuild(benchmark::State& state) {
         state.PauseTiming();
         Check(generator->mesh() && generator->mesh()->vertices().size() == generator->vertices().size(),
               "the engine mesh does not hold the rebuilt lists");
+        {
+            // After the whole path, what the region draws is what the plain builder makes of the map.
+            MeshBuilderBaseline plain;
+            const GrassMeshData expected = plain.GenerateMesh(setup.maps.back(), kSide, kSide, kScale);
+            const Mesh& got = *generator->mesh();
+            Check(got.triangles() == expected.triangles &&
+                      got.vertices().size() == expected.vertices.size() &&
+                      std::memcmp(got.vertices().data(), expected.vertices.data(),
+                                  expected.vertices.size() * sizeof(glm::vec3)) == 0 &&
+                      std::memcmp(got.normals().data(), expected.normals.data(),
+                                  expected.normals.size() * sizeof(glm::vec3)) == 0,
+                  "the region's mesh differs from the plain builder's");
+        }
         lastTriangles = generator->mesh()->triangles().size() / 3;
         World::Get().Reset();
         state.ResumeTiming();
@@ -326,7 +339,8 @@ void BM_FieldRebuild(benchmark::State& state) {
     const double later = double(setup.maps.size() - 1);
     state.counters["rebuilds_per_pass"] = double(setup.maps.size());
     state.counters["allocations_first"] = double(firstAllocations) / iterations;
-    state.counters["allocations_per_rebuild_after_first"] = double(allocationsAfterFirst) / iterations / later;
+    state.counters["allocations_per_rebuild_after_first"] =
+        double(allocationsAfterFirst) / iterations / later;
     state.counters["triangles_at_end"] = double(lastTriangles);
     World::Get().Reset();
 }

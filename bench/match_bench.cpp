@@ -103,7 +103,8 @@ void BM_Match(benchmark::State& state) {
             std::abort();
         }
         if (r.end == MatchResult::End::Cap || probe.runningFrames != int(r.seconds * 60.0 + 0.5)) {
-            std::fprintf(stderr, "match_bench: the match did not end by itself or its frames were miscounted\n");
+            std::fprintf(stderr,
+                         "match_bench: the match did not end by itself or its frames were miscounted\n");
             std::abort();
         }
         matchSeconds += r.seconds;

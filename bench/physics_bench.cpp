@@ -185,7 +185,8 @@ void BM_PhysicsMatchStep(benchmark::State& state) {
         pw.SetBruteForce(false);
         StepSeconds(1);
         if (keys() != expected) {
-            std::fprintf(stderr, "physics_bench: the grid and all pairs found different contacts (%zu, %zu)\n",
+            std::fprintf(stderr,
+                         "physics_bench: the grid and all pairs found different contacts (%zu, %zu)\n",
                          keys().size(), expected.size());
             std::abort();
         }

@@ -26,7 +26,11 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
         local = {local.x, hightY, local.z};
         overrideCoordes = false;
     }
-    builder_.GenerateMesh(map, width, height, squareSize);
+    // After a hand-over the last rebuild's lists are the mesh's: the builder keeps what it can.
+    MeshBuilder::PriorLists prior;
+    if (handedOver_ && mesh_)
+        prior = {&mesh_->vertices(), &mesh_->normals(), &mesh_->uv(), &mesh_->triangles()};
+    builder_.GenerateMesh(map, width, height, squareSize, handedOver_ && mesh_ ? &prior : nullptr);
     ++rebuilds_;
     handedOver_ = false;
 

@@ -1,8 +1,9 @@
-// Cut-mask grid. The fast cut scans only the columns and rows the circle's bounding box covers,
-// widened by one cell so that float rounding at the box edge can never drop a cell the full scan
-// would lower; inside the box it runs the same arithmetic in the same order as the full scan,
-// so both leave the same bits behind. Odd inputs (NaN or infinite values, a scale that is not
-// positive) fall back to the full range, where the two are the same loop.
+// Cut-mask grid. The fast cut scans only the columns the circle's bounding box covers and, in each,
+// the rows of the circle's span, each widened by one cell so that float rounding at the edge can
+// never drop a cell the full scan would lower, then trimmed by the full scan's own test; inside it
+// runs the same arithmetic as the full scan, so both leave the same bits behind. Cells already
+// at or below the lowest ratio their column can reach are passed over. Odd inputs (NaN or infinite values, a
+// scale that is not positive) fall back to the full range, where the two are the same loop.
 #include "field/cut_mask.h"
 
 #include <algorithm>
@@ -133,18 +134,35 @@ CutMask::Outcome CutMask::Cut(const glm::vec3& position, const glm::vec3& region
 }
 
 int CutMask::LowerCells(glm::vec2 sample, float radius, int x0, int x1, int y0, int y1) {
+    // Squared row offsets once per cut; the distance is then sqrt(dx*dx + dy*dy) with the very
+    // operations CellDistance does, so it rounds the same.
+    rowOffsets_.resize(std::size_t(y1 - y0 + 1));
+    for (int y = y0; y <= y1; ++y) {
+        const float dy = sample.y - scale_ * float(y);
+        rowOffsets_[std::size_t(y - y0)] = dy * dy;
+    }
+    // A squared distance above this is outside the circle whatever the rounding (a quick reject
+    // before the exact test); NaN inputs never pass it and never pass the exact test either.
+    const float outside = float(double(radius) * double(radius) * (1.0 + 1e-5)) + 1e-30f;
     int lowered = 0;
-    bool anyInside = false;
-    float lastRatio = 0.0f;
+    int lastX = -1, lastY = -1;  // the last cell past the quick reject, in scan order
     for (int x = x0; x <= x1; ++x) {
         const float cx = scale_ * float(x);
+        const float dx = sample.x - cx;
+        const float dx2 = dx * dx;
+        if (!(dx2 <= outside)) continue;
         float* column = map_.data() + std::size_t(x) * std::size_t(height_);
+        const float* rows = rowOffsets_.data();
         for (int y = y0; y <= y1; ++y) {
-            const float d = CellDistance(sample, cx, scale_ * float(y));
+            const float sum = dx2 + rows[y - y0];
+            if (!(sum <= outside)) continue;
+            lastX = x;
+            lastY = y;
+            // A cell with no grass left cannot go lower (no ratio is below 0).
+            if (column[y] <= 0.0f) continue;
+            const float d = std::sqrt(sum);
             if (d < radius) {
                 const float ratio = d / radius;
-                anyInside = true;
-                lastRatio = ratio;
                 if (ratio < column[y]) {
                     column[y] = ratio;
                     ++lowered;
@@ -152,7 +170,18 @@ int CutMask::LowerCells(glm::vec2 sample, float radius, int x0, int x1, int y0, 
             }
         }
     }
-    if (anyInside) scratch_.num2 = lastRatio;
+    // The full scan leaves behind the ratio of the last cell inside the circle in its order:
+    // found walking back from the last cell past the quick reject.
+    for (int x = lastX; x >= x0 && lastX >= 0; --x) {
+        const float cx = scale_ * float(x);
+        for (int y = x == lastX ? lastY : y1; y >= y0; --y) {
+            const float d = CellDistance(sample, cx, scale_ * float(y));
+            if (d < radius) {
+                scratch_.num2 = d / radius;
+                return lowered;
+            }
+        }
+    }
     return lowered;
 }
 

@@ -90,6 +90,7 @@ private:
     std::vector<float> map_;
     int counter_ = 0;
     Scratch scratch_;
+    std::vector<float> rowOffsets_;  // one cut's squared row offsets (storage kept)
 };
 
 }  // namespace mower

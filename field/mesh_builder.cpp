@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace mower {
 
@@ -74,7 +75,7 @@ void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
         }
     }
     vertexIndex_.assign(nodes * 3, -1);
-    fullCorners_.reserve(squares * 4);
+    fullSquare_.assign(squares, 0);
     ReserveLists();
 }
 
@@ -97,25 +98,87 @@ void MeshBuilder::Clear() {
     mesh_.triangles.clear();
     mesh_.normals.clear();
     mesh_.uvs.clear();
-    fullCorners_.clear();
     outlines_.clear();
     outlineQueryReady_ = false;
 }
 
-void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
-    Clear();
-    if (width < 0 || height < 0 || map.size() < std::size_t(width) * std::size_t(height)) {
+void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize,
+                               const PriorLists* prior) {
+    const bool sameGrid = hasGrid_ && width == width_ && height == height_;
+    const bool valid = width >= 0 && height >= 0 && map.size() >= std::size_t(width) * std::size_t(height);
+    // Where the last lists are, and whether they still are what the last rebuild made.
+    const std::vector<glm::vec3>& lastVertices = prior ? *prior->vertices : mesh_.vertices;
+    const std::vector<std::uint32_t>& lastTriangles = prior ? *prior->triangles : mesh_.triangles;
+    const bool reuse =
+        valid && sameGrid && hasLast_ && width_ > 1 && height_ > 1 &&
+        lastVertices.size() == columnVertices_.back() && lastTriangles.size() == columnTriangles_.back() &&
+        (!prior ||
+         (prior->normals->size() == lastVertices.size() && prior->uvs->size() == lastVertices.size()));
+    // The first square column whose output can differ: a changed node column changes the squares
+    // on both its sides.
+    int from = 0;
+    if (reuse) {
+        int changed = width_;
+        const std::size_t column = std::size_t(height_) * sizeof(float);
+        for (int x = 0; x < width_; ++x) {
+            if (std::memcmp(map.data() + std::size_t(x) * std::size_t(height_),
+                            lastMap_.data() + std::size_t(x) * std::size_t(height_), column) != 0) {
+                changed = x;
+                break;
+            }
+        }
+        from = std::clamp(changed - 1, 0, width_ - 1);
+    }
+    const std::size_t keepVertices = reuse ? columnVertices_[std::size_t(from)] : 0;
+    const std::size_t keepTriangles = reuse ? columnTriangles_[std::size_t(from)] : 0;
+    if (reuse && prior) {
+        // The kept part comes over from where the last lists went.
+        mesh_.vertices.assign(prior->vertices->begin(),
+                              prior->vertices->begin() + std::ptrdiff_t(keepVertices));
+        mesh_.normals.assign(prior->normals->begin(), prior->normals->begin() + std::ptrdiff_t(keepVertices));
+        mesh_.uvs.assign(prior->uvs->begin(), prior->uvs->begin() + std::ptrdiff_t(keepVertices));
+        mesh_.triangles.assign(prior->triangles->begin(),
+                               prior->triangles->begin() + std::ptrdiff_t(keepTriangles));
+        outlines_.clear();
+        outlineQueryReady_ = false;
+    } else if (reuse) {
+        mesh_.vertices.resize(keepVertices);
+        mesh_.normals.resize(keepVertices);
+        mesh_.uvs.resize(keepVertices);
+        mesh_.triangles.resize(keepTriangles);
+        outlines_.clear();
+        outlineQueryReady_ = false;
+    } else {
+        Clear();
+    }
+    hasLast_ = false;
+    if (!valid) {
         map_ = {};
         return;
     }
-    if (!hasGrid_ || width != width_ || height != height_) CreateGrid(width, height, squareSize);
+    if (!sameGrid) CreateGrid(width, height, squareSize);
     map_ = map;
-    std::fill(vertexIndex_.begin(), vertexIndex_.end(), -1);
+    if (reuse) {
+        // Vertices numbered past the kept part are gone: their nodes get new numbers.
+        const int keep = int(keepVertices);
+        for (auto it = vertexIndex_.begin() + std::ptrdiff_t(std::size_t(from) * std::size_t(height_) * 3);
+             it != vertexIndex_.end(); ++it)
+            if (*it >= keep) *it = -1;
+    } else {
+        std::fill(vertexIndex_.begin(), vertexIndex_.end(), -1);
+    }
+    const std::size_t squareColumns = width_ > 1 ? std::size_t(width_ - 1) : 0;
+    columnVertices_.resize(squareColumns + 1);
+    columnTriangles_.resize(squareColumns + 1);
 
-    for (int x = 0; x + 1 < width_; ++x) {
+    for (int x = from; x + 1 < width_; ++x) {
+        columnVertices_[std::size_t(x)] = mesh_.vertices.size();
+        columnTriangles_[std::size_t(x)] = mesh_.triangles.size();
         const float* left = map_.data() + std::size_t(x) * std::size_t(height_);
         const float* right = left + height_;
         // Bottom corners of the first square; each square's top pair is the next one's bottom.
+        unsigned char* full =
+            height_ > 1 ? fullSquare_.data() + std::size_t(x) * std::size_t(height_ - 1) : nullptr;
         bool leftGrass = IsGrass(left[0]);
         bool rightGrass = IsGrass(right[0]);
         for (int y = 0; y + 1 < height_; ++y) {
@@ -123,11 +186,17 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
             const bool topRight = IsGrass(right[y + 1]);
             const int configuration =
                 (topLeft ? 8 : 0) | (topRight ? 4 : 0) | (rightGrass ? 2 : 0) | (leftGrass ? 1 : 0);
+            // The corners of a full square are inside the sheet; the outline walk skips them.
+            full[y] = configuration == 15;
             if (configuration != 0) TriangulateSquare(x, y, configuration);
             leftGrass = topLeft;
             rightGrass = topRight;
         }
     }
+    columnVertices_[squareColumns] = mesh_.vertices.size();
+    columnTriangles_[squareColumns] = mesh_.triangles.size();
+    lastMap_.assign(map.begin(), map.begin() + std::ptrdiff_t(std::size_t(width_) * std::size_t(height_)));
+    hasLast_ = true;
     map_ = {};  // the caller's map is only borrowed for the rebuild
 }
 
@@ -174,9 +243,13 @@ void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
         const int br = NodeVertex(bottomRight), bl = NodeVertex(bottomLeft);
         const std::uint32_t utl = std::uint32_t(tl), utr = std::uint32_t(tr), ubr = std::uint32_t(br),
                             ubl = std::uint32_t(bl);
-        tris.insert(tris.end(), {utl, utr, ubr, utl, ubr, ubl});
-        // The corners of a full square are inside the sheet; the outline walk skips them.
-        fullCorners_.insert(fullCorners_.end(), {tl, tr, br, bl});
+        // Room for the worst case is reserved, so these never grow the list.
+        tris.push_back(utl);
+        tris.push_back(utr);
+        tris.push_back(ubr);
+        tris.push_back(utl);
+        tris.push_back(ubr);
+        tris.push_back(ubl);
         return;
     }
     const Polygon& polygon = kPolygons[configuration];
@@ -185,7 +258,11 @@ void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
         const PointPlace& place = kPlaces[polygon.points[i]];
         ids[i] = std::uint32_t(AssignVertex(x + place.dx, y + place.dy, place.kind));
     }
-    for (int i = 2; i < polygon.count; ++i) tris.insert(tris.end(), {ids[0], ids[i - 1], ids[i]});
+    for (int i = 2; i < polygon.count; ++i) {
+        tris.push_back(ids[0]);
+        tris.push_back(ids[i - 1]);
+        tris.push_back(ids[i]);
+    }
 }
 
 void MeshBuilder::PrepareOutlineQuery(std::size_t vertexCount, const std::vector<std::uint32_t>& tris) {
@@ -193,7 +270,16 @@ void MeshBuilder::PrepareOutlineQuery(std::size_t vertexCount, const std::vector
     queryVertices_ = vertexCount;
     outlines_.clear();
     checked_.assign(vertexCount, 0);
-    for (int v : fullCorners_) checked_[std::size_t(v)] = 1;
+    // Corners of the full squares: their node vertices, numbered in this rebuild.
+    for (int x = 0; x + 1 < width_; ++x) {
+        for (int y = 0; y + 1 < height_; ++y) {
+            if (!fullSquare_[std::size_t(x) * std::size_t(height_ - 1) + std::size_t(y)]) continue;
+            const std::size_t bottomLeft = std::size_t(x) * std::size_t(height_) + std::size_t(y);
+            for (std::size_t node : {bottomLeft, bottomLeft + 1, bottomLeft + std::size_t(height_),
+                                     bottomLeft + std::size_t(height_) + 1})
+                checked_[std::size_t(vertexIndex_[node * 3])] = 1;
+        }
+    }
     fileStart_.assign(vertexCount + 1, 0);
     for (std::uint32_t v : tris) ++fileStart_[std::size_t(v) + 1];
     for (std::size_t v = 0; v < vertexCount; ++v) fileStart_[v + 1] += fileStart_[v];

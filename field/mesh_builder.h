@@ -30,8 +30,20 @@ namespace mower {
 
 class MeshBuilder {
 public:
+    // Where the last rebuild's lists went when they were swapped out (the engine mesh's lists).
+    struct PriorLists {
+        const std::vector<glm::vec3>* vertices = nullptr;
+        const std::vector<glm::vec3>* normals = nullptr;
+        const std::vector<glm::vec2>* uvs = nullptr;
+        const std::vector<std::uint32_t>* triangles = nullptr;
+    };
+
     // Rebuilds the lists from `map` (levels[x * height + y]) with nodes `squareSize` apart.
-    void GenerateMesh(std::span<const float> map, int width, int height, float squareSize);
+    // The output of the square columns left of the first changed map column is what the last
+    // rebuild made (the scan numbers vertices in column order), so it is taken from the last
+    // lists, which are the builder's own or, after a hand-over, `prior`; the rest is rebuilt.
+    void GenerateMesh(std::span<const float> map, int width, int height, float squareSize,
+                      const PriorLists* prior = nullptr);
 
     const GrassMeshData& mesh() const { return mesh_; }
     const std::vector<glm::vec3>& vertices() const { return mesh_.vertices; }
@@ -66,8 +78,8 @@ private:
     // Vertex of node (x, y) itself (kind 0), of its edge towards the upper neighbour (1) or
     // towards the right-hand one (2); emitted on first use in this rebuild.
     int AssignVertex(int x, int y, int kind);
-    int NodeVertex(std::size_t node);
-    int EmitVertex(int& index, const glm::vec3& position);
+    [[gnu::always_inline]] inline int NodeVertex(std::size_t node);
+    [[gnu::always_inline]] inline int EmitVertex(int& index, const glm::vec3& position);
     void TriangulateSquare(int x, int y, int configuration);
 
     // Files the triangles under each vertex in the order they were made, and marks the corners of
@@ -80,11 +92,16 @@ private:
     int width_ = 0;
     int height_ = 0;
     float squareSize_ = 1.0f;
-    std::vector<glm::vec3> nodePositions_;  // per node, fixed by the grid
-    std::vector<int> vertexIndex_;          // three per node; -1 until emitted in this rebuild
-    std::vector<int> fullCorners_;          // corner vertices of full squares, this rebuild
-    std::span<const float> map_;            // the map of the rebuild under way
+    std::vector<glm::vec3> nodePositions_;   // per node, fixed by the grid
+    std::vector<int> vertexIndex_;           // three per node; -1 until emitted in this rebuild
+    std::vector<unsigned char> fullSquare_;  // per square (x-major): full in this rebuild
+    std::span<const float> map_;             // the map of the rebuild under way
     GrassMeshData mesh_;
+    // The last rebuild: its map, and the list sizes at the start of each square column (and at
+    // the end), so the next one can keep the unchanged columns' output.
+    bool hasLast_ = false;
+    std::vector<float> lastMap_;
+    std::vector<std::size_t> columnVertices_, columnTriangles_;
 
     bool outlineQueryReady_ = false;
     const std::vector<std::uint32_t>* queryTriangles_ = nullptr;  // the lists the query runs on

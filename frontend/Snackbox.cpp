@@ -3,13 +3,31 @@
 
 #include <algorithm>
 
+#include "localization/Localizator.h"
+#include "platform/app.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/time.h"
 
 namespace mower {
 
 MOWER_REGISTER(Snackbox)
+
+namespace {
+// The store tells the player once per run that progress cannot be saved; a bar that does not
+// exist yet (a failure during the very first start) shows it at its Start.
+bool g_saveNoticePending = false;
+
+void ShowSaveNotice() {
+    Snackbox* bar = Snackbox::Instance.Get();
+    g_saveNoticePending = bar == nullptr;
+    if (bar) bar->ShowMessage(Localizator::GetTextValue("save_failed"));
+}
+
+[[maybe_unused]] const bool gSaveNotice =
+    Application::RegisterBootStep(25, "save notice", [] { Prefs::SetCannotSaveHandler(ShowSaveNotice); });
+}  // namespace
 
 void Snackbox::Reflect(TypeBuilder<Snackbox>& t) {
     t.Field("timeMove", &Snackbox::timeMove)
@@ -32,6 +50,7 @@ void Snackbox::Start() {
     if (!_textMessage) Log::Error("Snackbox: no child \"Text\" with a text label");
     startPos = transform().localPosition;
     endPos = startPos - glm::vec3(0, 100, 0);
+    if (g_saveNoticePending) ShowSaveNotice();
 }
 
 void Snackbox::ShowMessage(const std::string& text, bool, bool) {

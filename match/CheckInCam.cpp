@@ -1,8 +1,8 @@
 // A bot's camera visibility, handed to the bot.
 #include "match/CheckInCam.h"
 
-#include "platform/gameobject.h"
 #include "match/Enemy.h"
+#include "platform/gameobject.h"
 
 namespace mower {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/Enemy.h"
 #include "match/PlayerControl.h"
 #include "platform/camera.h"
 #include "platform/gameobject.h"
 #include "platform/screen.h"
-#include "match/Enemy.h"
 
 namespace mower {
 

@@ -1,18 +1,20 @@
 // The in-match ranking: registration, scores, the exchange sort, the three lines and the crown.
 #include "match/LeaderBoard.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 #include "match/Crawn.h"
+#include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/PlayerControl.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "progression/Var.h"
-#include "match/Enemy.h"
 
 namespace mower {
 
@@ -41,7 +43,17 @@ GameObject* FindDescendant(GameObject* root, const std::string& name) {
 }  // namespace
 
 std::string LeaderBoard::LineText(int place, int score, const std::string& name) {
-    return std::to_string(place) + "   " + std::to_string(score) + "    " + name;
+    std::string text;
+    WriteLineText(text, place, score, name);
+    return text;
+}
+
+void LeaderBoard::WriteLineText(std::string& out, int place, int score, const std::string& name) {
+    // Written into the label's own text, so a refresh ten times a second reuses its storage.
+    char numbers[48];
+    const int n = std::snprintf(numbers, sizeof numbers, "%d   %d    ", place, score);
+    out.assign(numbers, n > 0 ? std::size_t(n) : 0);
+    out += name;
 }
 
 void LeaderBoard::Awake() {
@@ -110,29 +122,33 @@ int LeaderBoard::ScoreLeader() const {
 
 std::string LeaderBoard::MakeBoard() {
     const std::size_t n = Leaderboard.size();
-    std::vector<std::string> names(n);
-    std::vector<int> scores(n);
-    std::vector<Color> colors(n);
+    // Sorted as positions into the board (kept lists, no copies of the names).
+    std::vector<std::size_t>& order = orderScratch_;
+    std::vector<int>& scores = scoreScratch_;
+    order.resize(n);
+    scores.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        names[i] = Leaderboard[i].first;
+        order[i] = i;
         scores[i] = static_cast<int>(Leaderboard[i].second);
-        colors[i] = i < LeadColor.size() ? LeadColor[i].second : Color{};
     }
     // The exchange sort: ties are never swapped with each other, so their order is what these
     // swaps make of the registration order.
     for (std::size_t i = 0; i + 1 < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
             if (scores[i] < scores[j]) {
-                std::swap(names[i], names[j]);
+                std::swap(order[i], order[j]);
                 std::swap(scores[i], scores[j]);
-                std::swap(colors[i], colors[j]);
             }
+    auto nameAt = [&](std::size_t i) -> const std::string& { return Leaderboard[order[i]].first; };
+    auto colorAt = [&](std::size_t i) {
+        return order[i] < LeadColor.size() ? LeadColor[order[i]].second : Color{};
+    };
 
     // Line 0 is the player's own; lines 1 and 2 are the best two not already shown by line 0.
     const std::string& player = Var::playerName.get();
     int playerIndex = -1;
     for (std::size_t i = 0; i < n; ++i)
-        if (names[i] == player) {
+        if (nameAt(i) == player) {
             playerIndex = static_cast<int>(i);
             break;
         }
@@ -147,9 +163,9 @@ std::string LeaderBoard::MakeBoard() {
             continue;
         }
         const auto at = static_cast<std::size_t>(p);
-        ShowLine(k, p, scores[at], names[at], colors[at]);
+        ShowLine(k, p, scores[at], nameAt(at), colorAt(at));
     }
-    return n > 0 ? names[0] : std::string();
+    return n > 0 ? nameAt(0) : std::string();
 }
 
 void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::string& name,
@@ -160,7 +176,7 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
         return;
     }
     if (label) {
-        label->text = LineText(place + 1, score, name);
+        WriteLineText(label->text, place + 1, score, name);
         label->color = color;
     }
     RectTransform* rect = trInfoLine[line].Get();
@@ -202,8 +218,7 @@ void LeaderBoard::CrownLeader() {
     }
     if (GameMain* main = GameMain::Instance.Get())
         for (const auto& entry : main->Enemy)
-            if (Enemy* bot = entry.Get(); bot && bot->enemyName == Leader)
-                crown->GetCrawn(bot->gameObject());
+            if (Enemy* bot = entry.Get(); bot && bot->enemyName == Leader) crown->GetCrawn(bot->gameObject());
 }
 
 }  // namespace mower

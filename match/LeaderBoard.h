@@ -59,8 +59,12 @@ public:
 
     // One line's text: place (1-based), three spaces, score, four spaces, name.
     static std::string LineText(int place, int score, const std::string& name);
+    // The same line written into `out` (its storage reused).
+    static void WriteLineText(std::string& out, int place, int score, const std::string& name);
 
 private:
+    std::vector<std::size_t> orderScratch_;  // MakeBoard's sort, kept for its storage
+    std::vector<int> scoreScratch_;
     Coroutine RefreshBoard();
     void CrownLeader();
     void ShowLine(std::size_t line, int place, int score, const std::string& name, const Color& color);

@@ -16,7 +16,8 @@ void PopupRise::Reflect(TypeBuilder<PopupRise>& t) {
         .Field(MOWER_MEMBER(duration))
         .Field(MOWER_MEMBER(pop))
         .Field(MOWER_MEMBER(fade))
-        .Field(MOWER_MEMBER(fadeDelay));
+        .Field(MOWER_MEMBER(fadeDelay))
+        .Field(MOWER_MEMBER(stagger));
 }
 
 void PopupRise::Awake() {
@@ -29,6 +30,14 @@ void PopupRise::OnEnable() {
     GameObject* go = gameObject();
     Tweens::Kill(go);
     go->transform().localPosition = restPosition_;
+    if (stagger != glm::vec2(0.0f))
+        if (GameObject* parent = go->parent()) {
+            int up = 0;
+            for (GameObject* sibling : parent->children())
+                if (sibling != go && sibling->activeSelf() && sibling->GetComponent<PopupRise>()) ++up;
+            const float k = float(up % 3);
+            go->transform().localPosition += glm::vec3(stagger.x * k, stagger.y * k, 0.0f);
+        }
     Text* label = GetComponent<Text>();
     if (label) label->color.a = restAlpha_;
     if (pop) {

@@ -23,6 +23,10 @@ public:
     bool pop = false;        // grows from 60 % of its scale at the start
     bool fade = true;        // fades the label on its object out
     float fadeDelay = 0.6f;  // game seconds before the fade starts
+    // Popups shown while others of the same parent are still up start this far apart (local
+    // units per popup already up, three steps and round again), so a run of scores reads as a
+    // stack rather than one smudge.
+    glm::vec2 stagger{0.0f};
 
     static void Reflect(TypeBuilder<PopupRise>& t);
 

@@ -9,8 +9,8 @@
 
 namespace mower {
 
-using AudioClipId = std::uint32_t;    // 0 = no clip
-using AudioVoiceId = std::uint32_t;   // 0 = no voice
+using AudioClipId = std::uint32_t;   // 0 = no clip
+using AudioVoiceId = std::uint32_t;  // 0 = no voice
 
 class IAudioDevice {
 public:
@@ -25,7 +25,7 @@ public:
     virtual AudioVoiceId CreateVoice() = 0;
     virtual void DestroyVoice(AudioVoiceId voice) = 0;
     virtual void SetClip(AudioVoiceId voice, AudioClipId clip) = 0;
-    virtual void Play(AudioVoiceId voice) = 0;          // from the start
+    virtual void Play(AudioVoiceId voice) = 0;  // from the start
     virtual void Stop(AudioVoiceId voice) = 0;
     virtual bool IsPlaying(AudioVoiceId voice) const = 0;
     virtual void SetLoop(AudioVoiceId voice, bool loop) = 0;
@@ -70,11 +70,11 @@ public:
     std::string clip;         // sound resource name; "" = none
     bool playOnAwake = true;  // start the clip whenever the source is enabled
     bool loop = false;
-    bool mute = false;        // a muted source keeps playing silently
-    float pitch = 1.0f;       // playback-rate factor
-    float volume = 1.0f;      // linear gain 0..1
-    bool stream = false;      // decode while playing (long music tracks)
-    bool isPlaying = false;   // read-only: the device's state, refreshed every frame
+    bool mute = false;       // a muted source keeps playing silently
+    float pitch = 1.0f;      // playback-rate factor
+    float volume = 1.0f;     // linear gain 0..1
+    bool stream = false;     // decode while playing (long music tracks)
+    bool isPlaying = false;  // read-only: the device's state, refreshed every frame
     static void Reflect(TypeBuilder<AudioSource>& t);
 
     // Sets the clip by resource name (stops what was playing, as a device source does).

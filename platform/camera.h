@@ -28,14 +28,21 @@ public:
     float nearClipPlane = 0.3f;    // world units
     float farClipPlane = 1000.0f;  // world units
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
+    // The part of the screen the camera draws into, in 0..1 of the screen from the bottom-left
+    // (a 3D view inside a UI panel). Pixel sizes, the aspect and viewport points are the
+    // rectangle's; screen points stay the whole screen's.
+    glm::vec2 viewportOrigin{0.0f, 0.0f};
+    glm::vec2 viewportSize{1.0f, 1.0f};
     static void Reflect(TypeBuilder<Camera>& t);
 
     // The active, enabled camera of the object tagged "MainCamera" (nullptr when none). Cached;
     // looked up again once the cached one is destroyed, disabled or re-tagged.
     static Camera* main();
 
-    int pixelWidth() const;
+    int pixelWidth() const;  // of the viewport rectangle
     int pixelHeight() const;
+    // The viewport's bottom-left corner in screen pixels.
+    glm::vec2 pixelOrigin() const;
     float aspect() const;  // width / height
 
     glm::mat4 worldToCameraMatrix() const;  // scale of the object is ignored
@@ -45,7 +52,7 @@ public:
     // World point to screen pixels; z is the distance in front of the camera along its forward
     // axis (negative behind it, where x and y mean nothing).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
-    // The same in 0..1 of the screen.
+    // The same in 0..1 of the camera's viewport rectangle.
     glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
     // Screen pixels (x, y) at z world units in front of the camera to a world point.
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;

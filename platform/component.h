@@ -62,7 +62,8 @@ public:
     void StopAllCoroutines();
 
     // Delayed calls on game time, by name so they can be cancelled. `repeatSeconds` > 0 repeats.
-    void Invoke(std::string_view name, float delaySeconds, std::function<void()> call, float repeatSeconds = 0);
+    void Invoke(std::string_view name, float delaySeconds, std::function<void()> call,
+                float repeatSeconds = 0);
     void CancelInvoke(std::string_view name = {});
     bool IsInvoking(std::string_view name = {}) const;
 

@@ -80,7 +80,7 @@ private:
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // cached; kept by the world as activation propagates
-    bool awakeDone_ = false;  // set once the object has been active (Awake ran for its components)
+    bool awakeDone_ = false;          // set once the object has been active (Awake ran for its components)
     int scene_ = -1;
     Transform transform_;
     GameObject* parent_ = nullptr;

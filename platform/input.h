@@ -68,8 +68,8 @@ public:
     float rotateSpeed = 540.0f;
     float accelerateTime = 0.12f;  // seconds from rest to moveSpeed
     float stopTime = 0.15f;        // seconds from moveSpeed to rest
-    float deadZone = 12.0f;      // pixels of drag that still mean "no direction"
-    float maxRadius = 150.0f;    // pixels: how far the knob may leave the centre
+    float deadZone = 12.0f;        // pixels of drag that still mean "no direction"
+    float maxRadius = 150.0f;      // pixels: how far the knob may leave the centre
     std::string playerTag = "Player";
     static void Reflect(TypeBuilder<Joystick>& t);
 

@@ -18,7 +18,7 @@ public:
     // reason ("line 3, column 7: ...").
     static JsonValue Parse(std::string_view text, std::string* error = nullptr);
 
-    bool IsNull() const;    // also true for an empty (missing) value
+    bool IsNull() const;  // also true for an empty (missing) value
     bool IsObject() const;
     bool IsArray() const;
     bool IsString() const;
@@ -31,7 +31,7 @@ public:
     JsonValue operator[](std::size_t index) const;
     JsonValue operator[](int index) const { return (*this)[static_cast<std::size_t>(index)]; }
     JsonValue operator[](const char* member) const { return (*this)[std::string_view(member)]; }
-    std::size_t Size() const;  // members of an object, elements of an array, else 0
+    std::size_t Size() const;                      // members of an object, elements of an array, else 0
     std::vector<std::string> MemberNames() const;  // in document order
 
     std::string AsString(std::string_view fallback = "") const;

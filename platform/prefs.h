@@ -53,7 +53,9 @@ public:
     static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
     static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
     static int GetInt(std::string_view key, int fallback = 0) { return Store().GetInt(key, fallback); }
-    static float GetFloat(std::string_view key, float fallback = 0.0f) { return Store().GetFloat(key, fallback); }
+    static float GetFloat(std::string_view key, float fallback = 0.0f) {
+        return Store().GetFloat(key, fallback);
+    }
     static std::string GetString(std::string_view key, std::string_view fallback = "") {
         return Store().GetString(key, fallback);
     }

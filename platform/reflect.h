@@ -77,7 +77,9 @@ struct EventBinding {
 class UiEvent {
 public:
     std::vector<EventBinding> bindings;
-    void AddListener(std::function<void(const EventArg&)> listener) { listeners_.push_back(std::move(listener)); }
+    void AddListener(std::function<void(const EventArg&)> listener) {
+        listeners_.push_back(std::move(listener));
+    }
     void AddListener(std::function<void()> listener) {
         listeners_.push_back([l = std::move(listener)](const EventArg&) { l(); });
     }
@@ -90,7 +92,14 @@ private:
 };
 
 enum class FieldKind {
-    Bool, Int, Float, Double, String, Vec2, Vec3, Color,
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Color,
     Event,         // UiEvent: handlers bound in data
     ObjectRef,     // Ref<GameObject>
     ComponentRef,  // Ref<T> of a component type
@@ -107,7 +116,8 @@ using TypeGetter = const TypeInfo* (*)();
 
 struct ListOps {
     FieldKind element;
-    TypeGetter refType = nullptr;  // element component type for lists of Ref<T> (lazy: types may refer to themselves)
+    TypeGetter refType =
+        nullptr;  // element component type for lists of Ref<T> (lazy: types may refer to themselves)
     std::size_t (*size)(const void* vec);
     void (*resize)(void* vec, std::size_t n);
     void* (*at)(void* vec, std::size_t i);
@@ -169,19 +179,56 @@ std::vector<const TypeInfo*> AllTypes();
 
 namespace detail {
 class RefBase;
-template <class T> struct FieldTraits;
-template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
-template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
-template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
-template <> struct FieldTraits<double> { static constexpr FieldKind kind = FieldKind::Double; };
-template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
-template <> struct FieldTraits<glm::vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
-template <> struct FieldTraits<glm::vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
-template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
-template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
-template <> struct FieldTraits<Material> { static constexpr FieldKind kind = FieldKind::Material; };
-template <> struct FieldTraits<UiEvent> { static constexpr FieldKind kind = FieldKind::Event; };
-template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::ObjectRef; };
+template <class T>
+struct FieldTraits;
+template <>
+struct FieldTraits<bool> {
+    static constexpr FieldKind kind = FieldKind::Bool;
+};
+template <>
+struct FieldTraits<int> {
+    static constexpr FieldKind kind = FieldKind::Int;
+};
+template <>
+struct FieldTraits<float> {
+    static constexpr FieldKind kind = FieldKind::Float;
+};
+template <>
+struct FieldTraits<double> {
+    static constexpr FieldKind kind = FieldKind::Double;
+};
+template <>
+struct FieldTraits<std::string> {
+    static constexpr FieldKind kind = FieldKind::String;
+};
+template <>
+struct FieldTraits<glm::vec2> {
+    static constexpr FieldKind kind = FieldKind::Vec2;
+};
+template <>
+struct FieldTraits<glm::vec3> {
+    static constexpr FieldKind kind = FieldKind::Vec3;
+};
+template <>
+struct FieldTraits<Color> {
+    static constexpr FieldKind kind = FieldKind::Color;
+};
+template <>
+struct FieldTraits<TemplateRef> {
+    static constexpr FieldKind kind = FieldKind::Template;
+};
+template <>
+struct FieldTraits<Material> {
+    static constexpr FieldKind kind = FieldKind::Material;
+};
+template <>
+struct FieldTraits<UiEvent> {
+    static constexpr FieldKind kind = FieldKind::Event;
+};
+template <>
+struct FieldTraits<Ref<GameObject>> {
+    static constexpr FieldKind kind = FieldKind::ObjectRef;
+};
 template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr FieldKind kind = FieldKind::ComponentRef;
@@ -244,25 +291,29 @@ public:
         return *this;
     }
     TypeBuilder& Method(std::string name, void (C::*fn)(int)) {
-        info_.methods_.push_back({std::move(name), EventArg::Kind::Int, [fn](Component* c, const EventArg& a) {
-                                      (static_cast<C*>(c)->*fn)(static_cast<int>(a.number));
-                                  }});
+        info_.methods_.push_back(
+            {std::move(name), EventArg::Kind::Int, [fn](Component* c, const EventArg& a) {
+                 (static_cast<C*>(c)->*fn)(static_cast<int>(a.number));
+             }});
         return *this;
     }
     TypeBuilder& Method(std::string name, void (C::*fn)(float)) {
-        info_.methods_.push_back({std::move(name), EventArg::Kind::Float, [fn](Component* c, const EventArg& a) {
-                                      (static_cast<C*>(c)->*fn)(static_cast<float>(a.number));
-                                  }});
+        info_.methods_.push_back(
+            {std::move(name), EventArg::Kind::Float, [fn](Component* c, const EventArg& a) {
+                 (static_cast<C*>(c)->*fn)(static_cast<float>(a.number));
+             }});
         return *this;
     }
     TypeBuilder& Method(std::string name, void (C::*fn)(bool)) {
-        info_.methods_.push_back({std::move(name), EventArg::Kind::Bool,
-                                  [fn](Component* c, const EventArg& a) { (static_cast<C*>(c)->*fn)(a.flag); }});
+        info_.methods_.push_back(
+            {std::move(name), EventArg::Kind::Bool,
+             [fn](Component* c, const EventArg& a) { (static_cast<C*>(c)->*fn)(a.flag); }});
         return *this;
     }
     TypeBuilder& Method(std::string name, void (C::*fn)(const std::string&)) {
-        info_.methods_.push_back({std::move(name), EventArg::Kind::String,
-                                  [fn](Component* c, const EventArg& a) { (static_cast<C*>(c)->*fn)(a.text); }});
+        info_.methods_.push_back(
+            {std::move(name), EventArg::Kind::String,
+             [fn](Component* c, const EventArg& a) { (static_cast<C*>(c)->*fn)(a.text); }});
         return *this;
     }
     // A class-level field, readable by `get CLASS.FIELD` whether or not an instance is live.
@@ -298,12 +349,13 @@ TypeInfo MakeTypeInfo(const char* name) {
     TypeInfo info(name, &Base::StaticType());
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
         info.factory_ = []() -> Component* { return new C(); };
-    if constexpr (requires(TypeBuilder<C>& b) { C::Reflect(b); }) {
+    if constexpr (requires(TypeBuilder<C> & b) { C::Reflect(b); }) {
         TypeBuilder<C> builder(info);
         C::Reflect(builder);
     }
     // A type that does not declare a callback names the base's member, of the base's type.
-    if constexpr (!std::is_same_v<decltype(&C::Update), void (Component::*)()>) info.callbacks_ |= TypeInfo::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&C::Update), void (Component::*)()>)
+        info.callbacks_ |= TypeInfo::kUpdate;
     if constexpr (!std::is_same_v<decltype(&C::LateUpdate), void (Component::*)()>)
         info.callbacks_ |= TypeInfo::kLateUpdate;
     if constexpr (!std::is_same_v<decltype(&C::FixedUpdate), void (Component::*)()>)
@@ -338,9 +390,9 @@ private:
 #define MOWER_STORED(member) #member, &ReflectedType::member.value
 
 // In the class's .cpp: defines the type record and registers it by name.
-#define MOWER_REGISTER(Name)                                                             \
-    const ::mower::TypeInfo& Name::StaticType() {                                        \
+#define MOWER_REGISTER(Name)                                                                              \
+    const ::mower::TypeInfo& Name::StaticType() {                                                         \
         static const ::mower::TypeInfo info = ::mower::detail::MakeTypeInfo<Name, Name::BaseType>(#Name); \
-        return info;                                                                     \
-    }                                                                                    \
+        return info;                                                                                      \
+    }                                                                                                     \
     [[maybe_unused]] static const bool mower_registered_##Name = ::mower::RegisterType(Name::StaticType());

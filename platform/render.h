@@ -76,8 +76,8 @@ public:
     // every frame allocates nothing). Nothing is checked: the caller vouches that the normals and
     // texture coordinates are one per vertex and every index is below the vertex count. Colours
     // are dropped; the box is recalculated.
-    void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals, std::vector<glm::vec2>& uv,
-                   std::vector<std::uint32_t>& triangles);
+    void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
+                   std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles);
     void Clear();
     // Smooth normals from the triangles (area-weighted); flat look needs unshared vertices.
     void RecalculateNormals();

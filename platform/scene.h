@@ -23,7 +23,7 @@ struct AsyncLoad {
     bool isDone = false;
     float progress = 0.0f;  // 0..1; 0.9 while waiting for allowSceneActivation, as loaders expect
     bool allowSceneActivation = true;
-    bool failed = false;    // the scene does not exist or its data is broken
+    bool failed = false;  // the scene does not exist or its data is broken
 };
 
 class SceneManager {

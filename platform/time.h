@@ -10,14 +10,14 @@ namespace mower {
 
 class Time {
 public:
-    static double time();               // game seconds since start
-    static float deltaTime();           // game seconds of this frame (fixedDeltaTime inside FixedUpdate)
-    static double unscaledTime();       // real seconds since start
-    static float unscaledDeltaTime();   // real seconds of this frame
+    static double time();              // game seconds since start
+    static float deltaTime();          // game seconds of this frame (fixedDeltaTime inside FixedUpdate)
+    static double unscaledTime();      // real seconds since start
+    static float unscaledDeltaTime();  // real seconds of this frame
     static double realtimeSinceStartup() { return unscaledTime(); }
     static float timeScale();
-    static void SetTimeScale(float scale);   // clamped to >= 0
-    static float fixedDeltaTime();           // 0.02 s: the 50 Hz physics step
+    static void SetTimeScale(float scale);  // clamped to >= 0
+    static float fixedDeltaTime();          // 0.02 s: the 50 Hz physics step
     static std::uint64_t frameCount();
     static bool inFixedStep();
 };

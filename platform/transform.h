@@ -25,15 +25,15 @@ public:
     void SetPosition(const glm::vec3& world);
     glm::quat rotation() const;
     void SetRotation(const glm::quat& world);
-    glm::vec3 eulerAngles() const;          // world rotation in degrees, each in [0, 360)
+    glm::vec3 eulerAngles() const;  // world rotation in degrees, each in [0, 360)
     void SetEulerAngles(const glm::vec3& degrees);
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
-    glm::vec3 lossyScale() const;           // product of the scales up the chain
+    glm::vec3 lossyScale() const;  // product of the scales up the chain
 
-    glm::vec3 forward() const;              // +Z of the object in world space
-    glm::vec3 right() const;                // +X
-    glm::vec3 up() const;                   // +Y
+    glm::vec3 forward() const;  // +Z of the object in world space
+    glm::vec3 right() const;    // +X
+    glm::vec3 up() const;       // +Y
 
     glm::mat4 localToWorld() const;
     glm::mat4 worldToLocal() const;
@@ -41,7 +41,7 @@ public:
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
     void Translate(const glm::vec3& delta, bool worldSpace = false);  // local: along own axes
-    void Rotate(const glm::vec3& eulerDegrees);                      // about own axes
+    void Rotate(const glm::vec3& eulerDegrees);                       // about own axes
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
     Transform* parent() const;
@@ -52,6 +52,20 @@ public:
         return cache_.stamp;
     }
 
+    // While one lives, no transform may change (nothing but reads of world values runs: the
+    // visibility pass, the physics step's pose refresh), so each transform checks its cache
+    // against its local values once, and a chain shared by many children is walked once.
+    class ReadOnlyPass {
+    public:
+        ReadOnlyPass();
+        ~ReadOnlyPass();
+        ReadOnlyPass(const ReadOnlyPass&) = delete;
+        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
+
+    private:
+        bool outer_;
+    };
+
 private:
     // The world matrix is cached: it is rebuilt only when the local values or the parent's
     // matrix changed since the last call (the fields are public, so the check compares them).
@@ -61,7 +75,8 @@ private:
         glm::vec3 scale{1.0f};
         const Transform* parent = nullptr;
         std::uint64_t parentStamp = 0;
-        std::uint64_t stamp = 0;  // 0: nothing cached yet
+        std::uint64_t stamp = 0;          // 0: nothing cached yet
+        std::uint64_t checkedInPass = 0;  // the read-only pass that last checked it (0: none)
         glm::mat4 world{1.0f};
     };
     const glm::mat4& CachedWorld() const;

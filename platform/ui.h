@@ -64,8 +64,8 @@ public:
     int sortingOrder = 0;
     static void Reflect(TypeBuilder<Canvas>& t);
 
-    float scaleFactor() const;       // screen pixels per canvas unit
-    glm::vec2 size() const;          // the canvas in canvas units
+    float scaleFactor() const;                               // screen pixels per canvas unit
+    glm::vec2 size() const;                                  // the canvas in canvas units
     glm::vec2 ScreenToCanvas(glm::vec2 screenPixels) const;  // origin bottom-left -> UI space
     glm::vec2 CanvasToScreen(glm::vec2 ui) const;
     void Awake() override;
@@ -87,23 +87,32 @@ class Image : public Graphic {
 public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
-    std::string sprite;             // picture by resource name ("" = plain colour)
+    std::string sprite;  // picture by resource name ("" = plain colour)
     Type imageType = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;             // 0 = left/bottom, 1 = right/top
-    float fillAmount = 1.0f;        // 0..1, used when the type is Filled
+    int fillOrigin = 0;       // 0 = left/bottom, 1 = right/top
+    float fillAmount = 1.0f;  // 0..1, used when the type is Filled
     bool preserveAspect = false;
-    glm::vec4 border{0.0f};         // sliced borders in pixels: left, bottom, right, top
+    glm::vec4 border{0.0f};  // sliced borders in pixels: left, bottom, right, top
     static void Reflect(TypeBuilder<Image>& t);
 };
 
 class Text : public Graphic {
     MOWER_COMPONENT(Text, Graphic)
 public:
-    enum class Align { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+    enum class Align {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
     std::string text;
-    float fontSize = 40.0f;         // canvas units
+    float fontSize = 40.0f;  // canvas units
     Align alignment = Align::MiddleCenter;
     bool wrap = true;
     bool upperCase = false;
@@ -113,6 +122,8 @@ public:
     // picks the face for Han characters and the local shaping and line-breaking rules. A text
     // the dictionary handed out reversed is drawn in its logical order whatever this says.
     std::string language;
+    // Rich-text tags (<b>, and <i>, <color=...>, <size=...> taken out) are read, not shown.
+    bool richText = true;
     // A dark rim round every glyph so coloured text reads on any panel: drawn in outlineColor
     // (off while its alpha is 0), outlineWidth canvas units out, under the glyphs themselves.
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
@@ -145,8 +156,8 @@ class Toggle : public Selectable {
     MOWER_COMPONENT(Toggle, Selectable)
 public:
     bool isOn = false;
-    Ref<Graphic> graphic;           // the check mark: shown while on
-    UiEvent onValueChanged;         // passes the new state
+    Ref<Graphic> graphic;    // the check mark: shown while on
+    UiEvent onValueChanged;  // passes the new state
     static void Reflect(TypeBuilder<Toggle>& t);
     void SetIsOn(bool on, bool notify = true);
     void OnTap(glm::vec2) override { SetIsOn(!isOn); }
@@ -167,18 +178,18 @@ public:
     void SetValue(float v, bool notify = true);
     float normalizedValue() const;
     void OnTap(glm::vec2 uiPoint) override;
-    void LateUpdate() override;     // keeps the fill and handle where the value says
+    void LateUpdate() override;  // keeps the fill and handle where the value says
 };
 
 class InputField : public Selectable {
     MOWER_COMPONENT(InputField, Selectable)
 public:
     std::string text;
-    int characterLimit = 0;         // 0 = no limit (counted in characters, not bytes)
+    int characterLimit = 0;  // 0 = no limit (counted in characters, not bytes)
     Ref<Text> textComponent;
-    Ref<Graphic> placeholder;       // shown while the text is empty
-    UiEvent onValueChanged;         // passes the text
-    UiEvent onEndEdit;              // passes the text
+    Ref<Graphic> placeholder;  // shown while the text is empty
+    UiEvent onValueChanged;    // passes the text
+    UiEvent onEndEdit;         // passes the text
     static void Reflect(TypeBuilder<InputField>& t);
 
     bool isFocused() const { return focused_; }

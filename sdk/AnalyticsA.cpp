@@ -34,18 +34,6 @@ AnalyticsA::DependencyStatus AnalyticsA::CheckDependencies() {
     return ec ? DependencyStatus::UnavailableOther : DependencyStatus::Available;
 }
 
-const char* AnalyticsA::StatusName(DependencyStatus status) {
-    switch (status) {
-        case DependencyStatus::Available:
-            return "Available";
-        case DependencyStatus::UnavailableDisabled:
-            return "UnavailableDisabled";
-        case DependencyStatus::UnavailableOther:
-            return "UnavailableOther";
-    }
-    return "Unknown";
-}
-
 void AnalyticsA::SetCollectionEnabled(bool enabled) {
     Enabled() = enabled;
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/analytics.h"
+
 namespace mower {
 
 class AnalyticsA {
 public:
-    enum class DependencyStatus { Available, UnavailableDisabled, UnavailableOther };
+    using DependencyStatus = IEventAnalytics::DependencyStatus;
 
     // Logs one event with no parameters. An empty name is refused with a log line.
     static void LogEvent(std::string_view name);
@@ -18,7 +20,7 @@ public:
     // Whether the service can work here: it needs somewhere to keep its events, so a journal
     // folder that cannot be created reports UnavailableOther. Turned off, UnavailableDisabled.
     static DependencyStatus CheckDependencies();
-    static const char* StatusName(DependencyStatus status);
+    static const char* StatusName(DependencyStatus status) { return IEventAnalytics::StatusName(status); }
 
     // Collection switch (on by default); a disabled service drops events silently.
     static void SetCollectionEnabled(bool enabled);

@@ -15,11 +15,9 @@
 #include <variant>
 #include <vector>
 
-namespace mower {
+#include "platform/analytics.h"
 
-// One parameter value of a report: an integer or a text.
-using EventParam = std::variant<int, std::string>;
-using EventParams = std::map<std::string, EventParam>;
+namespace mower {
 
 class EventJournal {
 public:

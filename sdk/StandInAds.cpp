@@ -34,8 +34,10 @@ struct Timer {
     std::function<void()> call;
 };
 std::vector<Timer>& Timers() {
-    static std::vector<Timer> timers;
-    return timers;
+    // Never destroyed: the networks that own timers are destroyed with the installed networks,
+    // whose static holder may outlive a static vector here.
+    static auto* timers = new std::vector<Timer>;
+    return *timers;
 }
 Ref<AdNetworkPump>& ThePump() {
     static Ref<AdNetworkPump> pump;

@@ -4,9 +4,6 @@
 
 #include <array>
 
-#include "frontend/DontDestroy.h"
-#include "frontend/Snackbox.h"
-#include "localization/Localizator.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -37,6 +34,11 @@ std::array<Handler, kReasons>& Handlers() {
 
 ADS::Links& TheLinks() {
     static ADS::Links links;
+    return links;
+}
+
+ADS::ScreenLinks& TheScreens() {
+    static ADS::ScreenLinks links;
     return links;
 }
 
@@ -144,12 +146,8 @@ void ADS::Show(const std::string& _scene) {
 }
 
 void ADS::LoadScene() {
-    DontDestroy* loader = DontDestroy::Instance.Get();
-    if (!loader) {
+    if (!TheScreens().loadScene || !TheScreens().loadScene(nextScene))
         Log::Error("ADS.LoadScene: no DontDestroy; " + nextScene + " is not loaded");
-        return;
-    }
-    loader->LoadScene(nextScene);
 }
 
 // ---- set-up
@@ -270,12 +268,8 @@ void ADS::ShowVideoAds() {
 }
 
 void ADS::ShowNoVideoMessage() {
-    Snackbox* bar = Snackbox::Instance.Get();
-    if (!bar) {
+    if (!TheScreens().showNoVideoMessage || !TheScreens().showNoVideoMessage())
         Log::Info("ADS: no video on either network (no message bar to say so)");
-        return;
-    }
-    bar->ShowMessage(Localizator::GetTextValue("connecting_no_load"), false, false);
 }
 
 void ADS::HandleShowResult(AdShowResult result) {
@@ -361,6 +355,10 @@ bool ADS::HasRewardHandler(ModeAds reason) {
 
 void ADS::Link(Links links) {
     TheLinks() = std::move(links);
+}
+
+void ADS::LinkScreens(ScreenLinks links) {
+    TheScreens() = std::move(links);
 }
 
 // With the other long-lived objects, before the first scene: every scene change after the

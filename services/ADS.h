@@ -111,6 +111,14 @@ public:
         std::function<void()> countAppStart;    // at the first frame (counterSession + 1)
     };
     static void Link(Links links);
+    // What it takes from the screens, which sit above the services too (frontend/AdsScreens.cpp):
+    // a scene change through the loading screen, and the message bar's "no video" line. Each
+    // says false when its object is not there.
+    struct ScreenLinks {
+        std::function<bool(const std::string& scene)> loadScene;
+        std::function<bool()> showNoVideoMessage;
+    };
+    static void LinkScreens(ScreenLinks links);
 
     void Awake() override;
     void Start() override;

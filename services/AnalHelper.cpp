@@ -1,9 +1,8 @@
 // Event names for analytics A, the new-player gate of analytics B, and the services' start.
 #include "services/AnalHelper.h"
 
+#include "platform/analytics.h"
 #include "platform/app.h"
-#include "sdk/AnalyticsA.h"
-#include "sdk/AnalyticsB.h"
 #include "services/BuildSettings.h"
 
 namespace mower {
@@ -59,27 +58,29 @@ std::string AnalHelper::EventName(TypeEvent type, std::string_view second, std::
 
 void AnalHelper::SendEvent(TypeEvent type, std::string_view second, std::string_view third,
                            std::string_view forth) {
-    AnalyticsA::LogEvent(EventName(type, second, third, forth));
+    if (IEventAnalytics* a = AnalyticsServices::Events()) a->LogEvent(EventName(type, second, third, forth));
 }
 
 void AnalHelper::SendSpecialEvent(std::string_view name, int count) {
-    AnalyticsA::LogEvent(std::string(name) + "_" + std::to_string(count));
+    if (IEventAnalytics* a = AnalyticsServices::Events())
+        a->LogEvent(std::string(name) + "_" + std::to_string(count));
 }
 
 void AnalHelper::SendReportB(std::string_view event, const std::string& param, EventParam value) {
-    AnalyticsB* b = AnalyticsB::Instance();
-    if (!b || newPlayerCohort != 1) return;
+    IReportAnalytics* b = AnalyticsServices::Reports();
+    if (!b || !b->Started() || newPlayerCohort != 1) return;
     b->LogEvent(event, {{param, std::move(value)}});
 }
 
 void AnalHelper::FlushReportsB() {
-    AnalyticsB* b = AnalyticsB::Instance();
-    if (!b || newPlayerCohort != 1) return;
+    IReportAnalytics* b = AnalyticsServices::Reports();
+    if (!b || !b->Started() || newPlayerCohort != 1) return;
     b->Flush();
 }
 
 // After the build settings, before any scene: the services exist before anything reports.
-[[maybe_unused]] static const bool gBootStep = Application::RegisterBootStep(
-    30, "analytics services", [] { AnalyticsB::Init(BuildSettings::Get("analyticsB.key")); });
+[[maybe_unused]] static const bool gBootStep = Application::RegisterBootStep(30, "analytics services", [] {
+    if (IReportAnalytics* b = AnalyticsServices::Reports()) b->Start(BuildSettings::Get("analyticsB.key"));
+});
 
 }  // namespace mower

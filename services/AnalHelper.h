@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/EventJournal.h"
+#include "platform/analytics.h"
 
 namespace mower {
 

@@ -1,7 +1,7 @@
 // Attribution start from the build settings.
 #include "services/AttributionObject.h"
 
-#include "sdk/Attribution.h"
+#include "platform/analytics.h"
 #include "services/BuildSettings.h"
 
 namespace mower {
@@ -10,9 +10,11 @@ MOWER_REGISTER(AttributionObject)
 
 void AttributionObject::Awake() {
     const std::string devKey = BuildSettings::Get("attribution.devKey");
-    Attribution::SetDevKey(devKey);
-    Attribution::SetAppId(BuildSettings::Get("attribution.appId"));
-    Attribution::Start(devKey, name());
+    IInstallAttribution* attribution = AnalyticsServices::Attribution();
+    if (!attribution) return;
+    attribution->SetDevKey(devKey);
+    attribution->SetAppId(BuildSettings::Get("attribution.appId"));
+    attribution->Start(devKey, name());
 }
 
 }  // namespace mower

@@ -9,7 +9,9 @@ namespace mower {
 
 MOWER_REGISTER(ZentrixAds)
 
-void ZentrixAds::Start() { panelTemplate = Resources::LoadTemplate(kPanelTemplate); }
+void ZentrixAds::Start() {
+    panelTemplate = Resources::LoadTemplate(kPanelTemplate);
+}
 
 void ZentrixAds::LoadAd(const std::string& key, Component* context) {
     zentrix::LoadOffer<ZentrixAd>(zentrix::Form::FullScreen, key, context, IsLoaded, Listener);

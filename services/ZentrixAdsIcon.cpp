@@ -9,7 +9,9 @@ namespace mower {
 
 MOWER_REGISTER(ZentrixAdsIcon)
 
-void ZentrixAdsIcon::Start() { iconTemplate = Resources::LoadTemplate(kIconTemplate); }
+void ZentrixAdsIcon::Start() {
+    iconTemplate = Resources::LoadTemplate(kIconTemplate);
+}
 
 void ZentrixAdsIcon::LoadAd(const std::string& key, Component* context) {
     zentrix::LoadOffer<ZentrixAdIcon>(zentrix::Form::Icon, key, context, IsLoaded, Listener);

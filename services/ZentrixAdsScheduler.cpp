@@ -17,12 +17,15 @@ void ZentrixAdsScheduler::Reflect(TypeBuilder<ZentrixAdsScheduler>& t) {
     t.Method("onClose", &ZentrixAdsScheduler::onClose);
 }
 
-void ZentrixAdsScheduler::Start() { zentrix::FillPanel(gameObject(), ZentrixAd::sprite(), ZentrixAd::Name()); }
+void ZentrixAdsScheduler::Start() {
+    zentrix::FillPanel(gameObject(), ZentrixAd::sprite(), ZentrixAd::Name());
+}
 
 void ZentrixAdsScheduler::onDownload() {
     if (ZentrixAds::Listener) ZentrixAds::Listener->onClose();
     // The panel goes away at once; the report runs on the long-lived host when there is one.
-    Component* host = ZentrixRoutineHost::instance ? static_cast<Component*>(ZentrixRoutineHost::instance.Get()) : this;
+    Component* host =
+        ZentrixRoutineHost::instance ? static_cast<Component*>(ZentrixRoutineHost::instance.Get()) : this;
     host->StartCoroutine(zentrix::ReportClick(zentrix::Form::FullScreen, ZentrixAd::Key()));
     Application::OpenURL(ZentrixAd::GameURL());
     Destroy(gameObject());

@@ -53,7 +53,8 @@ void ZentrixAdsSchedulerIcon::Start() {
         intersitialObj = panel;
         FillPanel();
         if (GameObject* download = panel->Find("Panel/BodyPanel/GoBtn"))
-            if (Button* b = download->GetComponent<Button>()) b->onClick.AddListener([this] { onDownload(); });
+            if (Button* b = download->GetComponent<Button>())
+                b->onClick.AddListener([this] { onDownload(); });
         if (GameObject* close = panel->Find("Panel/BodyPanel/Header/closeBtn"))
             if (Button* b = close->GetComponent<Button>()) b->onClick.AddListener([this] { onClose(); });
         panel->SetActive(false);

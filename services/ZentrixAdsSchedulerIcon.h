@@ -14,7 +14,7 @@ namespace mower {
 class ZentrixAdsSchedulerIcon : public Component {
     MOWER_COMPONENT(ZentrixAdsSchedulerIcon, Component)
 public:
-    TemplateRef intersitial;         // the offer panel; "ZentrixAdsPrefabs/ZentrixAdsIconIntersitial" when empty
+    TemplateRef intersitial;  // the offer panel; "ZentrixAdsPrefabs/ZentrixAdsIconIntersitial" when empty
     Ref<GameObject> intersitialObj;  // its copy, hidden until the icon is tapped
 
     static void Reflect(TypeBuilder<ZentrixAdsSchedulerIcon>& t);

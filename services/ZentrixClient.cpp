@@ -50,7 +50,9 @@ Coroutine Fetch(std::shared_ptr<Pending> pending, std::string url, bool image) {
     co_await WaitUntil{[state] { return state->done; }};
 }
 
-const char* Section(Form form) { return form == Form::Icon ? "api/startscreen/" : "api/games/"; }
+const char* Section(Form form) {
+    return form == Form::Icon ? "api/startscreen/" : "api/games/";
+}
 
 }  // namespace
 
@@ -58,7 +60,8 @@ std::string BaseAddress() {
     std::string base = BuildSettings::Get("crossPromotion.baseUrl");
     auto starts = [&](const char* p) { return base.rfind(p, 0) == 0; };
     if (base.empty() || !(starts("http://") || starts("https://"))) {
-        Log::Error("cross-promotion: no http(s) server address in the build settings (crossPromotion.baseUrl)");
+        Log::Error(
+            "cross-promotion: no http(s) server address in the build settings (crossPromotion.baseUrl)");
         return {};
     }
     if (base.back() != '/') base += '/';
@@ -70,7 +73,9 @@ std::string OfferAddress(Form form, const std::string& id) {
     return Section(form) + id + (russian ? "/rus/" : "/eng/");
 }
 
-std::string ClickAddress(Form form, const std::string& id) { return Section(form) + id + "/click/"; }
+std::string ClickAddress(Form form, const std::string& id) {
+    return Section(form) + id + "/click/";
+}
 
 bool ParseOffer(const std::string& body, OfferAnswer& out, std::string& error) {
     JsonValue doc = JsonValue::Parse(body, &error);
@@ -79,7 +84,9 @@ bool ParseOffer(const std::string& body, OfferAnswer& out, std::string& error) {
         return false;
     }
     // Members that are not text are treated as missing.
-    auto text = [&](const char* member) { return doc[member].IsString() ? doc[member].AsString() : std::string(); };
+    auto text = [&](const char* member) {
+        return doc[member].IsString() ? doc[member].AsString() : std::string();
+    };
     out.caption = text("caption");
     out.image = text("image");
     out.url = text("url");
@@ -114,7 +121,8 @@ Coroutine RequestOffer(Form form, std::string key, std::function<void(const Offe
     stored(answer);
 }
 
-Coroutine RequestPicture(std::string url, std::function<void(const std::string&)> done, std::function<void()> failed) {
+Coroutine RequestPicture(std::string url, std::function<void(const std::string&)> done,
+                         std::function<void()> failed) {
     auto pending = std::make_shared<Pending>();
     if (url.empty()) {
         Log::Error("cross-promotion: picture download failed: the offer names no picture");

@@ -35,7 +35,8 @@ bool ParseOffer(const std::string& body, OfferAnswer& out, std::string& error);
 Coroutine RequestOffer(Form form, std::string key, std::function<void(const OfferAnswer&)> stored,
                        std::function<void()> failed);
 // Downloads `url` as a picture; `done(spriteName)` on success, `failed()` after a log line.
-Coroutine RequestPicture(std::string url, std::function<void(const std::string&)> done, std::function<void()> failed);
+Coroutine RequestPicture(std::string url, std::function<void(const std::string&)> done,
+                         std::function<void()> failed);
 // Fire and forget: a failure is a log line.
 Coroutine ReportClick(Form form, std::string key);
 

@@ -11,7 +11,8 @@ namespace mower::zentrix {
 
 // `isLoaded` and `listener` are the form's class-level fields (they outlive every routine).
 template <class Record, class ListenerT>
-void LoadOffer(Form form, const std::string& key, Component* context, bool& isLoaded, ListenerT* const& listener) {
+void LoadOffer(Form form, const std::string& key, Component* context, bool& isLoaded,
+               ListenerT* const& listener) {
     if (!context) return;
     Ref<Component> host(context);
     auto failed = [&isLoaded, &listener] {

@@ -19,7 +19,8 @@ public:
     // Runs `routine` on `instance`; nothing happens without one.
     static void Run(Coroutine routine, std::function<void()> onComplete = {}) {
         if (!instance) return;
-        instance->StartCoroutine(RunThen(std::move(routine), onComplete ? std::move(onComplete) : [] {}));
+        instance->StartCoroutine(RunThen(
+            std::move(routine), onComplete ? std::move(onComplete) : [] {}));
     }
     void Awake() override { instance = static_cast<Self*>(this); }
 

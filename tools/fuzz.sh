@@ -16,7 +16,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(audio image locales runner scene)
+[[ ${#targets[@]} -gt 0 ]] || targets=(audio image locales promo runner scene text)
 parallel="${FUZZ_PARALLEL:-1}"
 
 cd "$root"

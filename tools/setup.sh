@@ -22,6 +22,8 @@ done
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config git
+  # format and static checks (tools/check_format.sh, .clang-tidy)
+  clang-format clang-tidy
   # engine and backends
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libopenal-dev libstb-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev

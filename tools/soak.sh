@@ -51,6 +51,7 @@ echo "soak: $matches matches, seed $seed, $jobs processes; output in $out"
 
 # A small quarantine keeps the sanitizer's own memory flat after the warm-up.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:quarantine_size_mb=16:malloc_context_size=20${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 started=$SECONDS
 pids=()

@@ -33,9 +33,13 @@ std::vector<BootStep>& Steps() {
 void Application::Install(std::unique_ptr<IDevice> device) {
     if (device) State().device = std::move(device);
 }
-IDevice& Application::Device() { return *State().device; }
+IDevice& Application::Device() {
+    return *State().device;
+}
 
-std::string Application::identifier() { return MOWER_PACKAGE_ID; }
+std::string Application::identifier() {
+    return MOWER_PACKAGE_ID;
+}
 
 namespace {
 // The address as a log line may show it: control characters become "\xNN", so a newline in an
@@ -82,8 +86,12 @@ bool Application::OpenURL(const std::string& url) {
     return true;
 }
 
-const std::string& Application::persistentDataPath() { return State().dataPath; }
-void Application::SetPersistentDataPath(std::string path) { State().dataPath = std::move(path); }
+const std::string& Application::persistentDataPath() {
+    return State().dataPath;
+}
+void Application::SetPersistentDataPath(std::string path) {
+    State().dataPath = std::move(path);
+}
 
 bool Application::RegisterBootStep(int order, const char* name, std::function<void()> step) {
     Steps().push_back({order, name, std::move(step)});
@@ -98,6 +106,8 @@ void Application::RunBootSteps() {
     for (auto& s : steps) s.run();
 }
 
-bool Application::Booted() { return State().booted; }
+bool Application::Booted() {
+    return State().booted;
+}
 
 }  // namespace mower

@@ -11,7 +11,9 @@ namespace mower {
 GameObject::GameObject() : transform_(this) {}
 GameObject::~GameObject() = default;
 
-void GameObject::SetActive(bool active) { World::Get().SetActive(this, active); }
+void GameObject::SetActive(bool active) {
+    World::Get().SetActive(this, active);
+}
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     World::Get().SetParent(this, parent, worldPositionStays);
@@ -56,7 +58,9 @@ void GameObject::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0);
+}
 
 Component* GameObject::FindComponent(const TypeInfo& type) const {
     for (auto& c : components_)
@@ -69,7 +73,8 @@ Component* GameObject::GetComponentByName(std::string_view typeName) const {
     return type ? FindComponent(*type) : nullptr;
 }
 
-void GameObject::CollectInChildren(const TypeInfo& type, bool includeInactive, std::vector<Component*>& out) const {
+void GameObject::CollectInChildren(const TypeInfo& type, bool includeInactive,
+                                   std::vector<Component*>& out) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
         if (c->typeInfo().IsA(type) && !c->PendingDestroy()) out.push_back(c.get());

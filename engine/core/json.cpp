@@ -15,7 +15,9 @@ struct JsonValue::Doc {
 };
 
 namespace {
-const json* Node(const void* p) { return static_cast<const json*>(p); }
+const json* Node(const void* p) {
+    return static_cast<const json*>(p);
+}
 }  // namespace
 
 JsonValue JsonValue::Parse(std::string_view text, std::string* error) {
@@ -27,12 +29,24 @@ JsonValue JsonValue::Parse(std::string_view text, std::string* error) {
     return v;
 }
 
-bool JsonValue::IsNull() const { return !node_ || Node(node_)->is_null(); }
-bool JsonValue::IsObject() const { return node_ && Node(node_)->is_object(); }
-bool JsonValue::IsArray() const { return node_ && Node(node_)->is_array(); }
-bool JsonValue::IsString() const { return node_ && Node(node_)->is_string(); }
-bool JsonValue::IsNumber() const { return node_ && Node(node_)->is_number(); }
-bool JsonValue::IsBool() const { return node_ && Node(node_)->is_boolean(); }
+bool JsonValue::IsNull() const {
+    return !node_ || Node(node_)->is_null();
+}
+bool JsonValue::IsObject() const {
+    return node_ && Node(node_)->is_object();
+}
+bool JsonValue::IsArray() const {
+    return node_ && Node(node_)->is_array();
+}
+bool JsonValue::IsString() const {
+    return node_ && Node(node_)->is_string();
+}
+bool JsonValue::IsNumber() const {
+    return node_ && Node(node_)->is_number();
+}
+bool JsonValue::IsBool() const {
+    return node_ && Node(node_)->is_boolean();
+}
 
 bool JsonValue::Has(std::string_view member) const {
     return IsObject() && Node(node_)->find(member) != Node(node_)->end();
@@ -70,14 +84,20 @@ std::vector<std::string> JsonValue::MemberNames() const {
 std::string JsonValue::AsString(std::string_view fallback) const {
     return IsString() ? Node(node_)->get<std::string>() : std::string(fallback);
 }
-double JsonValue::AsNumber(double fallback) const { return IsNumber() ? Node(node_)->get<double>() : fallback; }
+double JsonValue::AsNumber(double fallback) const {
+    return IsNumber() ? Node(node_)->get<double>() : fallback;
+}
 int JsonValue::AsInt(int fallback) const {
     if (!IsNumber()) return fallback;
     // Toward zero, and held to the int range: converting a larger number would be undefined.
     const double d = Node(node_)->get<double>();
     return d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : static_cast<int>(d);
 }
-bool JsonValue::AsBool(bool fallback) const { return IsBool() ? Node(node_)->get<bool>() : fallback; }
-std::string JsonValue::Dump() const { return node_ ? Node(node_)->dump() : "null"; }
+bool JsonValue::AsBool(bool fallback) const {
+    return IsBool() ? Node(node_)->get<bool>() : fallback;
+}
+std::string JsonValue::Dump() const {
+    return node_ ? Node(node_)->dump() : "null";
+}
 
 }  // namespace mower

@@ -22,7 +22,8 @@ LogState& State() {
 void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     if (s.echo) {
-        std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", int(text.size()), text.data());
+        std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", int(text.size()),
+                     text.data());
     }
     if (s.captured.size() == kMaxCaptured) s.captured.pop_front();
     s.captured.push_back({level, std::string(text)});
@@ -30,8 +31,12 @@ void Write(LogLevel level, std::string_view text) {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 std::vector<LogLine> Log::TakeCaptured() {
     LogState& s = State();
@@ -40,6 +45,8 @@ std::vector<LogLine> Log::TakeCaptured() {
     return out;
 }
 
-void Log::SetEcho(bool echo) { State().echo = echo; }
+void Log::SetEcho(bool echo) {
+    State().echo = echo;
+}
 
 }  // namespace mower

@@ -27,7 +27,8 @@ bool SafeName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         auto slash = name.find('/', start);
-        std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -48,7 +49,9 @@ void Resources::SetRoot(std::string path) {
     State().root = std::move(path);
     State().templates.clear();
 }
-const std::string& Resources::Root() { return State().root; }
+const std::string& Resources::Root() {
+    return State().root;
+}
 
 std::string Resources::PathOf(std::string_view fileName) {
     return (std::filesystem::path(State().root) / std::string(fileName)).string();
@@ -104,6 +107,8 @@ TemplateRef Resources::LoadTemplate(std::string_view name) {
     return ref;
 }
 
-void Resources::ClearCache() { State().templates.clear(); }
+void Resources::ClearCache() {
+    State().templates.clear();
+}
 
 }  // namespace mower

@@ -18,7 +18,9 @@ std::vector<std::string> BuildList() {
 }
 }  // namespace
 
-void SceneManager::LoadScene(std::string_view name) { World::Get().RequestLoad(std::string(name), nullptr); }
+void SceneManager::LoadScene(std::string_view name) {
+    World::Get().RequestLoad(std::string(name), nullptr);
+}
 
 void SceneManager::LoadScene(int buildIndex) {
     std::string name = SceneNameByBuildIndex(buildIndex);
@@ -35,8 +37,12 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(std::string_view name) {
     return op;
 }
 
-std::string SceneManager::ActiveSceneName() { return World::Get().activeSceneName(); }
-int SceneManager::SceneCountInBuildSettings() { return static_cast<int>(BuildList().size()); }
+std::string SceneManager::ActiveSceneName() {
+    return World::Get().activeSceneName();
+}
+int SceneManager::SceneCountInBuildSettings() {
+    return static_cast<int>(BuildList().size());
+}
 
 std::string SceneManager::SceneNameByBuildIndex(int index) {
     auto list = BuildList();
@@ -47,7 +53,9 @@ bool SceneManager::SceneExists(std::string_view name) {
     return Resources::Exists("scenes/" + std::string(name) + ".json");
 }
 
-std::vector<GameObject*> SceneManager::RootObjects() { return World::Get().Roots(); }
+std::vector<GameObject*> SceneManager::RootObjects() {
+    return World::Get().Roots();
+}
 
 void DontDestroyOnLoad(GameObject* object) {
     if (!object) return;
@@ -64,21 +72,45 @@ void Assign(void* dst, const void* src) {
 // One value of a reflected kind; lists copy element by element through the same switch.
 void CopyValue(FieldKind kind, const ListOps* list, void* dst, const void* src) {
     switch (kind) {
-        case FieldKind::Bool: Assign<bool>(dst, src); break;
+        case FieldKind::Bool:
+            Assign<bool>(dst, src);
+            break;
         case FieldKind::Int:
-        case FieldKind::Enum: Assign<int>(dst, src); break;
-        case FieldKind::Float: Assign<float>(dst, src); break;
-        case FieldKind::Double: Assign<double>(dst, src); break;
-        case FieldKind::String: Assign<std::string>(dst, src); break;
-        case FieldKind::Vec2: Assign<glm::vec2>(dst, src); break;
-        case FieldKind::Vec3: Assign<glm::vec3>(dst, src); break;
-        case FieldKind::Color: Assign<Color>(dst, src); break;
+        case FieldKind::Enum:
+            Assign<int>(dst, src);
+            break;
+        case FieldKind::Float:
+            Assign<float>(dst, src);
+            break;
+        case FieldKind::Double:
+            Assign<double>(dst, src);
+            break;
+        case FieldKind::String:
+            Assign<std::string>(dst, src);
+            break;
+        case FieldKind::Vec2:
+            Assign<glm::vec2>(dst, src);
+            break;
+        case FieldKind::Vec3:
+            Assign<glm::vec3>(dst, src);
+            break;
+        case FieldKind::Color:
+            Assign<Color>(dst, src);
+            break;
         // Every Ref<T> has the same layout.
         case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef: Assign<Ref<Component>>(dst, src); break;
-        case FieldKind::Template: Assign<TemplateRef>(dst, src); break;
-        case FieldKind::Material: Assign<Material>(dst, src); break;
-        case FieldKind::Event: Assign<UiEvent>(dst, src); break;
+        case FieldKind::ComponentRef:
+            Assign<Ref<Component>>(dst, src);
+            break;
+        case FieldKind::Template:
+            Assign<TemplateRef>(dst, src);
+            break;
+        case FieldKind::Material:
+            Assign<Material>(dst, src);
+            break;
+        case FieldKind::Event:
+            Assign<UiEvent>(dst, src);
+            break;
         case FieldKind::List: {
             if (!list) break;
             std::size_t n = list->size(src);

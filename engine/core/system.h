@@ -12,11 +12,11 @@ public:
     virtual ~ISystem() = default;
     // Order among systems in each phase (lower first).
     virtual int Order() const { return 0; }
-    virtual void BeginFrame() {}              // before the fixed steps (input is read here)
-    virtual void FixedStep(float /*dt*/) {}   // after the components' FixedUpdate
-    virtual void Update() {}                  // after the components' Update
-    virtual void LateUpdate() {}              // after the components' LateUpdate
-    virtual void EndFrame() {}                // after end-of-frame routines, before destruction
+    virtual void BeginFrame() {}             // before the fixed steps (input is read here)
+    virtual void FixedStep(float /*dt*/) {}  // after the components' FixedUpdate
+    virtual void Update() {}                 // after the components' Update
+    virtual void LateUpdate() {}             // after the components' LateUpdate
+    virtual void EndFrame() {}               // after end-of-frame routines, before destruction
     // An object or component is about to be freed (its callbacks have run).
     virtual void OnComponentDestroyed(Component* /*c*/) {}
     virtual void OnObjectDestroyed(GameObject* /*go*/) {}

@@ -38,6 +38,16 @@ Transform* Transform::parent() const {
 
 namespace {
 std::uint64_t nextStamp = 1;
+std::uint64_t openPass = 0;  // the read-only pass under way, 0 outside one
+std::uint64_t lastPass = 0;
+}  // namespace
+
+Transform::ReadOnlyPass::ReadOnlyPass() : outer_(openPass == 0) {
+    if (outer_) openPass = ++lastPass;
+}
+
+Transform::ReadOnlyPass::~ReadOnlyPass() {
+    if (outer_) openPass = 0;
 }
 
 // The local values and their cached copy compared as bytes: a few wide compares instead of ten
@@ -49,12 +59,16 @@ inline bool SameBits(const T& a, const T& b) {
 }
 
 const glm::mat4& Transform::CachedWorld() const {
+    Cache& cached = cache_;
+    if (openPass != 0 && cached.checkedInPass == openPass) return cached.world;
+    cached.checkedInPass = openPass;
     const Transform* p = parent();
     const glm::mat4* parentWorld = p ? &p->CachedWorld() : nullptr;
     const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
     Cache& c = cache_;
     if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&
-        SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
+        SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) &&
+        SameBits(c.scale, localScale))
         return c.world;
     glm::mat4 local = glm::mat4_cast(localRotation);
     local[0] *= localScale.x;
@@ -71,9 +85,13 @@ const glm::mat4& Transform::CachedWorld() const {
     return c.world;
 }
 
-glm::mat4 Transform::localToWorld() const { return CachedWorld(); }
+glm::mat4 Transform::localToWorld() const {
+    return CachedWorld();
+}
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 glm::vec3 Transform::position() const {
     Transform* p = parent();
@@ -95,19 +113,33 @@ void Transform::SetRotation(const glm::quat& world) {
     localRotation = p ? glm::inverse(p->rotation()) * world : world;
 }
 
-glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
-glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = QuatFromEuler(degrees); }
+glm::vec3 Transform::eulerAngles() const {
+    return EulerFromQuat(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(QuatFromEuler(degrees));
+}
+glm::vec3 Transform::localEulerAngles() const {
+    return EulerFromQuat(localRotation);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation = QuatFromEuler(degrees);
+}
 
 glm::vec3 Transform::lossyScale() const {
     Transform* p = parent();
     return p ? p->lossyScale() * localScale : localScale;
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
@@ -121,7 +153,9 @@ void Transform::Translate(const glm::vec3& delta, bool worldSpace) {
     SetPosition(position() + (worldSpace ? delta : rotation() * delta));
 }
 
-void Transform::Rotate(const glm::vec3& eulerDegrees) { localRotation = localRotation * QuatFromEuler(eulerDegrees); }
+void Transform::Rotate(const glm::vec3& eulerDegrees) {
+    localRotation = localRotation * QuatFromEuler(eulerDegrees);
+}
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 dir = target - position();

@@ -65,14 +65,19 @@ void World::RemoveSystem(ISystem* system) {
 void World::FlushStarts() {
     // Starts may create objects whose Starts also belong to this pass.
     while (!pendingStart_.empty()) {
-        auto batch = std::move(pendingStart_);
-        pendingStart_.clear();
+        // The batch's storage is kept between frames (a component enabled and disabled again
+        // every frame queues a Start each time); a nested pass would simply make its own.
+        std::vector<Ref<Component>> batch = std::move(startBatch_);
+        batch.clear();
+        batch.swap(pendingStart_);
         for (auto& ref : batch) {
             Component* c = ref.Get();
             if (!c || c->started_ || !c->enableCalled_ || c->PendingDestroy()) continue;
             c->started_ = true;
             c->Start();
         }
+        batch.clear();
+        startBatch_ = std::move(batch);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,9 @@
 namespace mower::test {
 
 struct RunResult {
-    int status = -1;   // exit status
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int status = -1;  // exit status
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 inline std::string ShellQuote(const std::string& s) {
@@ -26,12 +27,14 @@ inline std::string ShellQuote(const std::string& s) {
 // `args` are passed as written (quote them with ShellQuote when they hold spaces).
 inline RunResult RunMower(const std::string& args, const std::string& script, const std::string& env = "") {
     namespace fs = std::filesystem;
-    static int counter = 0;
-    fs::path dir = fs::temp_directory_path() / ("mower-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    static std::atomic<int> counter = 0;  // tests may run the program from several threads
+    fs::path dir = fs::temp_directory_path() /
+                   ("mower-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(dir);
     std::ofstream(dir / "script") << script;
-    std::string cmd = env + " " + ShellQuote(MOWER_BINARY) + " " + args + " < " + ShellQuote((dir / "script").string()) +
-                      " > " + ShellQuote((dir / "out").string()) + " 2> " + ShellQuote((dir / "err").string());
+    std::string cmd = env + " " + ShellQuote(MOWER_BINARY) + " " + args + " < " +
+                      ShellQuote((dir / "script").string()) + " > " + ShellQuote((dir / "out").string()) +
+                      " 2> " + ShellQuote((dir / "err").string());
     int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -14,11 +14,13 @@ TEST(Runner, PrefsCrossProcessesSharingTheDataFolder) {
     auto dir = std::filesystem::temp_directory_path() / ("mower-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string data = "--headless --data " + ShellQuote(dir.string()) + " --script -";
-    auto first = RunMower(data, "prefs set coins int 5\nprefs set name string Sir Mows-a-lot\nprefs set speed float 2.5\n");
+    auto first = RunMower(
+        data, "prefs set coins int 5\nprefs set name string Sir Mows-a-lot\nprefs set speed float 2.5\n");
     ASSERT_EQ(first.status, 0) << first.err;
     auto second = RunMower(data, "prefs get coins\nprefs get name\nprefs get speed\nprefs get missing\n");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, "prefs coins = 5\nprefs name = Sir Mows-a-lot\nprefs speed = 2.5\nprefs missing = none\n");
+    EXPECT_EQ(second.out,
+              "prefs coins = 5\nprefs name = Sir Mows-a-lot\nprefs speed = 2.5\nprefs missing = none\n");
     auto third = RunMower(data, "prefs clear\n");
     EXPECT_EQ(RunMower(data, "prefs get coins\n").out, "prefs coins = none\n");
     std::filesystem::remove_all(dir);
@@ -48,7 +50,8 @@ struct BadLine {
 class RunnerStops : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(RunnerStops, NamesTheLineAndExitsWithTwo) {
-    auto run = RunMower("--headless --script -", std::string("# a comment\n\n") + GetParam().script + "\nprefs get never\n");
+    auto run = RunMower("--headless --script -",
+                        std::string("# a comment\n\n") + GetParam().script + "\nprefs get never\n");
     EXPECT_EQ(run.status, 2);
     // Two lines of preamble, so the bad line is the last line of the case's own script.
     std::string script = GetParam().script;
@@ -131,6 +134,32 @@ TEST(Runner, AScriptThatCannotBeReadStopsWithTheReason) {
     std::filesystem::remove_all(dir);
 }
 
+// A profile that cannot be written (its folder cannot even be made): the game runs on, and the
+// player is told once, on the message bar, however many changes fail after that.
+TEST(Runner, AStoreThatCannotBeWrittenTellsThePlayerOnce) {
+    const auto blocker =
+        std::filesystem::temp_directory_path() / ("mower-blocker-" + std::to_string(::getpid()));
+    std::ofstream(blocker) << "x";
+    auto run = RunMower(
+        "--headless --data " + ShellQuote((blocker / "data").string()) + " --script -",
+        "scene StartScreen\nprefs set coins int 5\nframes 30\nget MessageUI/Snackbox Snackbox.isShowing\n"
+        "get MessageUI/Snackbox/Text Text.text\nwait 4\nprefs set coins int 6\nframes 30\n"
+        "get MessageUI/Snackbox Snackbox.isShowing\nprefs get coins\nlog\n");
+    std::filesystem::remove(blocker);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("MessageUI/Snackbox Snackbox.isShowing = true\n"
+                           "MessageUI/Snackbox/Text Text.text = Progress cannot be saved right now."),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("MessageUI/Snackbox Snackbox.isShowing = false\nprefs coins = 6\n"),
+              std::string::npos)
+        << run.out;
+    std::size_t told = 0;
+    for (std::size_t at = 0; (at = run.out.find("progress cannot be saved", at)) != std::string::npos; ++at)
+        ++told;
+    EXPECT_EQ(told, 1u) << run.out;
+}
+
 // A resources folder of the test's own, so the game's scenes can change freely.
 std::string ProbeResources() {
     auto dir = std::filesystem::temp_directory_path() / ("mower-res-" + std::to_string(::getpid()));
@@ -188,13 +217,15 @@ TEST(Runner, HostileResourcesAreLogLinesNotCrashes) {
 }
 
 TEST(Runner, QueriesPrintOneLineEach) {
-    auto run = RunMower("--headless --script -",
-                        "scene Probe\nscene\nget \"Main Camera\" GameObject.tag\nget \"Main Camera\" Transform.position\n"
-                        "count MainCamera\nfind MainCamera\nwait 0.5\n",
-                        ProbeResources());
+    auto run = RunMower(
+        "--headless --script -",
+        "scene Probe\nscene\nget \"Main Camera\" GameObject.tag\nget \"Main Camera\" Transform.position\n"
+        "count MainCamera\nfind MainCamera\nwait 0.5\n",
+        ProbeResources());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "scene = Probe\nMain Camera GameObject.tag = MainCamera\nMain Camera Transform.position = (0, 10, -10)\n"
+              "scene = Probe\nMain Camera GameObject.tag = MainCamera\nMain Camera Transform.position = (0, "
+              "10, -10)\n"
               "count MainCamera = 1\nMain Camera\n");
 }
 

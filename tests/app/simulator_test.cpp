@@ -2,6 +2,7 @@
 // the ranking rule behind the printed place.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,7 +21,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST(Simulate, TwoMatchesPrintOneLineEachAndASummaryAndReplayExactly) {
+TEST(Simulate, TwoMatchesPrintOneLineEachAndASummary) {
     auto first = RunMower("--simulate 2 --seed 7", "", "MOWER_SIM_RSS=1");
     ASSERT_EQ(first.status, 0) << first.err;
     auto lines = Lines(first.out);
@@ -57,22 +58,36 @@ TEST(Simulate, TwoMatchesPrintOneLineEachAndASummaryAndReplayExactly) {
     // The soak's memory check reads one line per match.
     EXPECT_NE(first.err.find("rss match=1 kb="), std::string::npos) << first.err;
     EXPECT_NE(first.err.find("rss match=2 kb="), std::string::npos) << first.err;
+}
 
+// Each of these runs two programs side by side, and CTest runs the tests side by side.
+TEST(Simulate, TheSameSeedReplaysTheSameMatches) {
+    auto first = std::async(std::launch::async, [] { return RunMower("--simulate 2 --seed 7", ""); });
     auto again = RunMower("--simulate 2 --seed 7", "");
+    const RunResult one = first.get();
+    ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, first.out) << "the same seed plays the same matches";
+    ASSERT_EQ(Lines(one.out).size(), 3u) << one.out;
+    EXPECT_EQ(again.out, one.out) << "the same seed plays the same matches";
+}
 
-    // The soak splits a run over processes: a run from match 1 numbers its lines from 2 and plays
-    // match 2's seed (the engine state an earlier match leaves behind, such as reused object
-    // slots, can steer it apart from the long run's match 2).
+TEST(Simulate, AnotherSeedPlaysAnotherMatch) {
+    auto seven = std::async(std::launch::async, [] { return RunMower("--simulate 1 --seed 7", ""); });
+    auto eight = RunMower("--simulate 1 --seed 8", "");
+    const RunResult one = seven.get();
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(eight.status, 0) << eight.err;
+    EXPECT_NE(Lines(eight.out).at(0), Lines(one.out).at(0)) << "the seed reaches the match";
+}
+
+// The soak splits a run over processes: a run from match 1 numbers its lines from 2 and plays
+// match 2's seed (the engine state an earlier match leaves behind, such as reused object slots,
+// can steer it apart from the long run's match 2).
+TEST(Simulate, ARunFromALaterMatchNumbersItsLinesFromThere) {
     auto second = RunMower("--simulate 1 --first 1 --seed 7", "", "MOWER_SIM_RSS=1");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(Lines(second.out).at(0).rfind("match 2: end=", 0), 0u) << second.out;
     EXPECT_NE(second.err.find("rss match=2 kb="), std::string::npos) << second.err;
-
-    auto other = RunMower("--simulate 1 --seed 8", "");
-    ASSERT_EQ(other.status, 0) << other.err;
-    EXPECT_NE(Lines(other.out).at(0), lines[0]) << "the seed reaches the match";
 }
 
 struct PlaceCase {

@@ -100,6 +100,48 @@ TEST_F(CameraTest, ScreenToGroundAndBackAgreeForEveryPose) {
     }
 }
 
+// A camera drawing into part of the screen: its pixel sizes and aspect are the rectangle's,
+// screen points map through the rectangle both ways, and a rectangle from bad data stays on the
+// screen and never empty.
+TEST_F(CameraTest, AViewportRectangleMapsScreenPointsThroughIt) {
+    Load(kCamera);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    cam->viewportOrigin = {0.0f, 0.5625f};
+    cam->viewportSize = {1.0f, 1.0f / 3.0f};
+    EXPECT_EQ(cam->pixelWidth(), 1080);
+    EXPECT_EQ(cam->pixelHeight(), 640);
+    EXPECT_NEAR(cam->aspect(), 1080.0f / 640.0f, 1e-5f);
+    // The point looked at is the middle of the rectangle, not of the screen.
+    glm::vec3 origin = cam->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(origin.x, 540.0f, 1e-3f);
+    EXPECT_NEAR(origin.y, 1080.0f + 320.0f, 1e-3f);
+    for (float sx : {10.0f, 540.0f, 1000.0f})
+        for (float sy : {1100.0f, 1400.0f, 1700.0f}) {
+            glm::vec3 ground;
+            if (!cam->ScreenToGround({sx, sy}, ground)) continue;
+            glm::vec3 back = cam->WorldToScreenPoint(ground);
+            EXPECT_NEAR(back.x, sx, 0.05f);
+            EXPECT_NEAR(back.y, sy, 0.05f);
+        }
+    struct Case {
+        glm::vec2 origin, size;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.75f}, {1.0f, 1.0f}, 540, 480},                  // runs past the edge: clipped to it
+        {{-1.0f, 0.0f}, {0.0f, -2.0f}, 1, 1},                     // negative and empty: one pixel
+        {{std::nanf(""), 0.0f}, {std::nanf(""), 1.0f}, 1, 1920},  // not a number: 0
+    };
+    for (const Case& c : cases) {
+        cam->viewportOrigin = c.origin;
+        cam->viewportSize = c.size;
+        EXPECT_EQ(cam->pixelWidth(), c.width);
+        EXPECT_EQ(cam->pixelHeight(), c.height);
+        EXPECT_TRUE(std::isfinite(cam->WorldToScreenPoint({0, 0, 0}).x));
+    }
+}
+
 TEST_F(CameraTest, KnownPointsLandWhereAPlayerSeesThem) {
     Load(kCamera);
     Camera* cam = Camera::main();

@@ -104,15 +104,15 @@ TEST_P(ClockTable, EndsOnTheRightFrame) {
         EXPECT_EQ(static_cast<int>(end - start), c.expectedFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, ClockTable,
-    ::testing::Values(ClockCase{"game_half_second", false, 1, 0.5f, 30}, ClockCase{"real_half_second", true, 1, 0.5f, 30},
-                      ClockCase{"game_at_double_speed", false, 2, 0.5f, 15},
-                      ClockCase{"game_paused_never_ends", false, 0, 0.5f, -1},
-                      ClockCase{"real_ignores_pause", true, 0, 0.5f, 30},
-                      ClockCase{"real_poll_0025_takes_two_frames", true, 1, 0.025f, 2},
-                      ClockCase{"zero_wait_is_next_frame", false, 1, 0.0f, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clocks, ClockTable,
+                         ::testing::Values(ClockCase{"game_half_second", false, 1, 0.5f, 30},
+                                           ClockCase{"real_half_second", true, 1, 0.5f, 30},
+                                           ClockCase{"game_at_double_speed", false, 2, 0.5f, 15},
+                                           ClockCase{"game_paused_never_ends", false, 0, 0.5f, -1},
+                                           ClockCase{"real_ignores_pause", true, 0, 0.5f, 30},
+                                           ClockCase{"real_poll_0025_takes_two_frames", true, 1, 0.025f, 2},
+                                           ClockCase{"zero_wait_is_next_frame", false, 1, 0.0f, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoroutineTest, FrameWaitsAndConditions) {
     Waiter* w = MakeWaiter();
@@ -137,8 +137,8 @@ TEST_F(CoroutineTest, NestedRoutinesRunToTheirEnd) {
     Frame(30);
     std::vector<std::string> labels;
     for (auto& m : w->marks) labels.push_back(m.first);
-    EXPECT_EQ(labels, (std::vector<std::string>{"inner-start", "inner-end", "outer-after-inner", "inner-start",
-                                                "inner-end", "outer-end"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"inner-start", "inner-end", "outer-after-inner",
+                                                "inner-start", "inner-end", "outer-end"}));
 }
 
 TEST_F(CoroutineTest, StopDeactivateAndDestroyEndRoutines) {
@@ -174,7 +174,8 @@ TEST_F(CoroutineTest, DelayedCallsOnGameTime) {
     Waiter* w = MakeWaiter();
     int once = 0, repeated = 0, cancelled = 0;
     w->Invoke("once", 0.5f, [&] { ++once; });
-    w->Invoke("rep", 0.1f, [&] { ++repeated; }, 0.1f);
+    w->Invoke(
+        "rep", 0.1f, [&] { ++repeated; }, 0.1f);
     w->Invoke("gone", 0.2f, [&] { ++cancelled; });
     w->CancelInvoke("gone");
     EXPECT_TRUE(w->IsInvoking("once"));

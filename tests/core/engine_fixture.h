@@ -34,7 +34,9 @@ protected:
         std::ofstream(path) << text;
         Resources::ClearCache();
     }
-    void WriteScene(const std::string& name, const std::string& json) { WriteResource("scenes/" + name + ".json", json); }
+    void WriteScene(const std::string& name, const std::string& json) {
+        WriteResource("scenes/" + name + ".json", json);
+    }
     // Loads a scene at once and runs its first frame, as the scenario runner does.
     void LoadNow(const std::string& name) {
         SceneManager::LoadScene(name);

@@ -123,9 +123,10 @@ TEST_F(LifecycleTest, ObjectsCreatedAndDestroyedInsideCallbacks) {
     };
     Step();
     // Pending Starts run before the frame's first fixed step.
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"spawned.Start", "spawner.FixedUpdate", "spawned.FixedUpdate",
-                                                 "spawner.Update", "spawned.Update", "spawned.OnDisable",
-                                                 "spawned.OnDestroy", "spawner.OnDisable", "spawner.OnDestroy"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"spawned.Start", "spawner.FixedUpdate", "spawned.FixedUpdate",
+                                        "spawner.Update", "spawned.Update", "spawned.OnDisable",
+                                        "spawned.OnDestroy", "spawner.OnDisable", "spawner.OnDestroy"}));
     EXPECT_FALSE(spawned);
 }
 
@@ -182,7 +183,8 @@ TEST_F(LifecycleTest, FixedStepRunsFiftyTimesPerSecondAtSixtyFrames) {
     Time::SetTimeScale(0);
     Trace().clear();
     Frame(60);
-    EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "a.FixedUpdate"), 0) << "no fixed steps while paused";
+    EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "a.FixedUpdate"), 0)
+        << "no fixed steps while paused";
     EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "a.Update"), 60);
 }
 

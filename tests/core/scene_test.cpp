@@ -115,7 +115,8 @@ TEST_F(SceneTest, LoadReplacesTheSceneAndKeepsSurvivors) {
     Ref<GameObject> a = FindByPath("A"), b = keep;
     SceneTrace().clear();
     SceneManager::LoadScene("Second");
-    EXPECT_EQ(SceneManager::ActiveSceneName(), "First") << "a direct load takes effect at the end of the frame";
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "First")
+        << "a direct load takes effect at the end of the frame";
     Frame();
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Second");
     EXPECT_FALSE(a);
@@ -188,11 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"no_roots", "{\"objects\": []}", "\"roots\" array"},
         BadData{"unknown_type", R"({"roots": [{"name": "x", "components": [{"type": "Nope"}]}]})",
                 "unknown component type \"Nope\""},
-        BadData{"unknown_field", R"({"roots": [{"name": "x", "components": [{"type": "Probe", "cuont": 1}]}]})",
+        BadData{"unknown_field",
+                R"({"roots": [{"name": "x", "components": [{"type": "Probe", "cuont": 1}]}]})",
                 "no field \"cuont\""},
-        BadData{"wrong_type", R"({"roots": [{"name": "x", "components": [{"type": "Probe", "count": "five"}]}]})",
+        BadData{"wrong_type",
+                R"({"roots": [{"name": "x", "components": [{"type": "Probe", "count": "five"}]}]})",
                 "wrong type"},
-        BadData{"dangling_ref", R"({"roots": [{"name": "x", "components": [{"type": "Probe", "target": "@nowhere"}]}]})",
+        BadData{"dangling_ref",
+                R"({"roots": [{"name": "x", "components": [{"type": "Probe", "target": "@nowhere"}]}]})",
                 "@nowhere names no object"},
         BadData{"missing_template", R"({"roots": [{"template": "Prefabs/none"}]})", "Prefabs/none.json"}),
     [](const auto& info) { return std::string(info.param.name); });

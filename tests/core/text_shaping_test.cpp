@@ -216,6 +216,11 @@ TEST_F(Shaping, LinesBreakWhereTheRulesAllowAndNeverInsideAWordOrCluster) {
          "ja",
          5.5f,
          {"小さい", "芝刈り機を", "倒そう！"}},
+        {"Japanese loan words part after a long vowel",
+         "ビギナーミッション",
+         "ja",
+         5.5f,
+         {"ビギナー", "ミッション"}},
         {"Japanese phrases",
          "草を刈って大きくなり、小さい芝刈り機を倒そう！",
          "ja",
@@ -329,6 +334,50 @@ TEST_F(Shaping, EveryDictionaryTextHasGlyphsInOurFonts) {
         }
     }
     EXPECT_GT(checked, 1000);
+}
+
+TEST_F(Shaping, RichTextTagsAreReadNotDrawn) {
+    struct Case {
+        std::string text;
+        std::string drawn;  // the code points left, in logical order
+        std::string boldPart;
+    };
+    const Case cases[] = {
+        {"I agree to the <b><i>privacy policy</i></b>", "I agree to the privacy policy", "privacy policy"},
+        {"<color=#ff8800ff>Hot</color> <size=48>deal</size>", "Hot deal", ""},
+        {"a < b and <c> stay", "a < b and <c> stay", ""},
+        {"<b>unclosed", "unclosed", "unclosed"},
+        {"</b></i>stray closers", "stray closers", ""},
+        {"\u0644\u0642\u062F <b>\u0633\u064A\u0627\u0633\u0629</b>",
+         "\u0644\u0642\u062F \u0633\u064A\u0627\u0633\u0629", "\u0633\u064A\u0627\u0633\u0629"},
+    };
+    const int regular = fonts_->PrimaryFont(FontRole::Ui);
+    for (const Case& c : cases) {
+        const ShapedText& shaped = layout_->Shape(c.text, Style(30), 0);
+        const std::u32string drawn = DecodeUtf8(c.drawn);
+        std::u32string bold;
+        std::vector<bool> isBold(drawn.size(), false);
+        for (const PlacedGlyph& g : shaped.glyphs) {
+            ASSERT_LT(g.cluster, drawn.size()) << c.text;
+            isBold[g.cluster] =
+                isBold[g.cluster] ||
+                (g.font != regular && fonts_->FontName(g.font).find("Bold") != std::string::npos);
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (isBold[i]) bold += drawn[i];
+        std::u32string boldWant = DecodeUtf8(c.boldPart);
+        std::erase(boldWant, U' ');
+        std::erase(bold, U' ');
+        EXPECT_EQ(EncodeUtf8(bold), EncodeUtf8(boldWant)) << c.text;
+        // Without tags read, the same text draws its angle brackets.
+        TextStyle plain = Style(30);
+        plain.richText = false;
+        EXPECT_GT(layout_->Shape(c.text, plain, 0).glyphs.size(), 0u);
+    }
+    TextStyle plain = Style(30);
+    plain.richText = false;
+    const ShapedText& literal = layout_->Shape("<b>x</b>", plain, 0);
+    EXPECT_EQ(literal.glyphs.size(), 8u);
 }
 
 TEST_F(Shaping, CachedShapingGivesWhatAFreshShapingGives) {

@@ -2,6 +2,7 @@
 // driver's own message and nothing crashes; meshes go to the GPU only when their version
 // changed; the glyph atlas only when it gained glyphs; the draw calls counted are the batches.
 // Without a display each test runs itself again under xvfb-run (skipped where that is missing).
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,7 +112,8 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
     if (!here_) return;
     // Enough of each kind to keep the instanced draws (fewer would merge into the world geometry).
     const int copies = int(ScenePass::kInstancedFrom);
-    std::string roots = R"({"name": "Camera", "tag": "MainCamera", "position": [0, 0, -30], "components": [{"type": "Camera"}]})";
+    std::string roots =
+        R"({"name": "Camera", "tag": "MainCamera", "position": [0, 0, -30], "components": [{"type": "Camera"}]})";
     for (int i = 0; i < copies; ++i) {
         for (const char* kind : {"cube", "cone"})
             roots += std::string(R"(, {"name": ")") + kind + std::to_string(i) + R"(", "position": [)" +
@@ -124,7 +126,8 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
     // The cones share one mesh of their own, which the steps change.
     Mesh* own = FindByPath("cone0")->GetComponent<MeshFilter>()->ownMesh();
     std::shared_ptr<Mesh> shared = FindByPath("cone0")->GetComponent<MeshFilter>()->sharedMesh();
-    for (int i = 1; i < copies; ++i) FindByPath("cone" + std::to_string(i))->GetComponent<MeshFilter>()->SetMesh(shared);
+    for (int i = 1; i < copies; ++i)
+        FindByPath("cone" + std::to_string(i))->GetComponent<MeshFilter>()->SetMesh(shared);
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -179,6 +182,35 @@ TEST_F(GlRendererTest, TheAtlasGoesToTheGpuOnlyWhenItGainedGlyphs) {
         EXPECT_EQ(stats.atlasUploads, s.uploads) << s.what;
         EXPECT_EQ(stats.drawCalls, 1) << s.what;
     }
+}
+
+// A camera drawing into part of the screen (the shop's preview panel): the scene lands inside
+// its rectangle, centred there, and the rest of the frame keeps the clear colour.
+TEST_F(GlRendererTest, ACameraViewportKeepsTheSceneInsideItsRectangle) {
+    if (!here_) return;
+    WriteResource("materials/red.json", R"({"color": [1, 0, 0, 1], "unlit": true})");
+    WriteScene("Panel", R"({"roots": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#0000ff",
+         "fieldOfView": 30, "viewportOrigin": [0, 0.5], "viewportSize": [1, 0.25]}]},
+      {"name": "Box", "position": [0, 0, 10], "scale": [1, 1, 1],
+       "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["red"]}]}
+    ]})");
+    LoadNow("Panel");
+    Draw();
+    auto pixel = [](int x, int y) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::string(p[0] > 128 ? "red" : p[2] > 128 ? "blue" : "other");
+    };
+    // The rectangle runs from y 240 to 360; its centre is (135, 300).
+    EXPECT_EQ(pixel(kW / 2, 300), "red");
+    EXPECT_EQ(pixel(kW / 2, 200), "blue") << "below the rectangle";
+    EXPECT_EQ(pixel(kW / 2, 400), "blue") << "above the rectangle";
+    // The cube is 1 unit at 10 units with a 30 degree view of a 120 pixel tall rectangle: about
+    // 22 pixels; on a whole-screen view it would be about 90.
+    int top = 300;
+    while (top < kH && pixel(kW / 2, top) == "red") ++top;
+    EXPECT_NEAR(top - 300, 11, 3);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_F(DesktopReminders, NoNotificationServiceIsOneLogLineAndTheGameGoesOn) {
     service->Poll(kNow);
     service->Poll(kNow + 1);
     int lines = 0;
-    for (const LogLine& l : Log::TakeCaptured()) lines += l.text.find("cannot show reminders") != std::string::npos;
+    for (const LogLine& l : Log::TakeCaptured())
+        lines += l.text.find("cannot show reminders") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(service->Scheduled().empty());
 }

@@ -68,7 +68,8 @@ protected:
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             Frame();
-        } while (Http::Get().Pending() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10));
+        } while (Http::Get().Pending() > 0 &&
+                 std::chrono::steady_clock::now() - start < std::chrono::seconds(10));
         Frame(2);
     }
     HeadlessDevice* device_ = nullptr;
@@ -120,7 +121,8 @@ TEST_P(PromoBadAnswers, LeaveNoPictureAndOneClearLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, PromoBadAnswers,
-                         ::testing::Values(BadAnswer{"error", "status 500"}, BadAnswer{"notjson", "not usable"},
+                         ::testing::Values(BadAnswer{"error", "status 500"},
+                                           BadAnswer{"notjson", "not usable"},
                                            BadAnswer{"badmembers", "names no picture"},
                                            BadAnswer{"missingimage", "names no picture"},
                                            BadAnswer{"brokenpicture", "not an image"},

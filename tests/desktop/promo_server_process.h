@@ -22,8 +22,8 @@ public:
             close(fds[0]);
             close(fds[1]);
             const std::string delay = std::to_string(delayMs);
-            execl(PROMO_SERVER_BINARY, PROMO_SERVER_BINARY, "--port", "0", "--mode", mode.c_str(), "--delay-ms",
-                  delay.c_str(), static_cast<char*>(nullptr));
+            execl(PROMO_SERVER_BINARY, PROMO_SERVER_BINARY, "--port", "0", "--mode", mode.c_str(),
+                  "--delay-ms", delay.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -162,7 +162,8 @@ TEST_F(RenderFrameTest, PropsBatchByMeshAndStateButNeverByColour) {
 // made again when the mesh changes, and draws where the instanced mesh would.
 TEST_F(RenderFrameTest, FewOfAKindAndGrassMergeIntoOneDrawPerState) {
     std::vector<std::string> roots{CameraAt({0, 0, -20})};
-    for (int i = 0; i < 3; ++i) roots.push_back(Prop("cone" + std::to_string(i), {float(i), 0, 0}, "red", "cone"));
+    for (int i = 0; i < 3; ++i)
+        roots.push_back(Prop("cone" + std::to_string(i), {float(i), 0, 0}, "red", "cone"));
     roots.push_back(Prop("lamp", {-2, 0, 0}, "flat", "cube"));
     for (int i = 0; i < int(ScenePass::kInstancedFrom); ++i)
         roots.push_back(Prop("tree" + std::to_string(i), {float(i) - 4.0f, 3, 0}, "blue", "sphere"));

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
-#include "bench/baseline/mesh_builder_baseline.h"
 
 namespace mower {
 namespace {
@@ -323,9 +323,8 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
     };
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (const Region& r :
-         {Region{43, 43, 0.25f}, Region{40, 40, 1.0f}, Region{7, 13, 0.5f}, Region{2, 2, 1.0f},
-          Region{3, 30, 2.0f}}) {
+    for (const Region& r : {Region{43, 43, 0.25f}, Region{40, 40, 1.0f}, Region{7, 13, 0.5f},
+                            Region{2, 2, 1.0f}, Region{3, 30, 2.0f}}) {
         SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
         CutMask mask(r.width, r.height, r.scale);
         mask.GenerateMap();

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/baseline/mesh_builder_baseline.h"
 #include "core/engine_fixture.h"
 #include "field/MeshGenerator.h"
 #include "field/RegionGenerator.h"
 #include "field/RegionManager.h"
-#include "bench/baseline/mesh_builder_baseline.h"
 #include "field/SpawnTree.h"
 #include "match/GameMain.h"
 #include "match/Grass.h"
@@ -158,16 +158,30 @@ TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
     std::uint64_t version = mesh->version();
     for (int i = 0; i < 120; ++i) {
         const float t = float(i) * 0.09f;
+        const int rebuilds = r->rebuildCount();
         r->Cut({4.5f * std::sin(t * 1.3f), 0.0f, -5.0f + t}, 0.75f + 0.25f * float(i % 5), true);
         if (i == 2) storage.clear();  // the first rebuilds reserve the two sets
         storage.insert(mesh->vertices().data());
         storage.insert(mesh->triangles().data());
         storage.insert(mesh->normals().data());
         storage.insert(mesh->uv().data());
+        if (r->rebuildCount() == rebuilds) continue;  // one or two cells lowered: drawn later
+        // Each rebuild keeps the unchanged columns' output from the last one: still the same bits.
+        const GrassMeshData now = plain.GenerateMesh(r->map(), kCells, kCells, kCell);
+        ASSERT_EQ(mesh->triangles(), now.triangles) << "cut " << i;
+        ASSERT_EQ(mesh->vertices().size(), now.vertices.size()) << "cut " << i;
+        ASSERT_EQ(std::memcmp(mesh->vertices().data(), now.vertices.data(),
+                              now.vertices.size() * sizeof(glm::vec3)),
+                  0)
+            << "cut " << i;
+        ASSERT_EQ(std::memcmp(mesh->uv().data(), now.uvs.data(), now.uvs.size() * sizeof(glm::vec2)), 0)
+            << "cut " << i;
     }
     EXPECT_GT(mesh->version(), version);
     EXPECT_EQ(gen->mesh(), mesh);
     EXPECT_LE(storage.size(), 8u);
+    // Becoming visible rebuilds from the map as it is now, whatever the cuts left waiting.
+    r->OnBecameVisible();
     const GrassMeshData expected = plain.GenerateMesh(r->map(), kCells, kCells, kCell);
     ASSERT_EQ(mesh->vertices().size(), expected.vertices.size());
     EXPECT_EQ(std::memcmp(mesh->vertices().data(), expected.vertices.data(),

@@ -149,7 +149,8 @@ TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
         "prefs get Progress_1\nprefs get Progress_2\nprefs get Progress_3\nprefs get Progress_5\n"
         "prefs get Progress_6\nprefs get Progress_12\nprefs get Progress_13\nprefs get Progress_21\n";
     const std::string script =
-        "seed 3\nprefs set tutorial int 1\nprefs set counterGame int 1\nprefs set Progress_21 int 1\n"
+        "seed 3\nprefs set tutorial int 1\nprefs set ShowNationalGift int 1\nprefs set counterGame int "
+        "1\nprefs set Progress_21 int 1\n"
         "scene StartScreen\nget RankManager.PlaceCost\n" +
         kPlayAMatch + quests +
         "get GameOver.playerPlace\nprefs get RankScore\nprefs get Progress_4\n"
@@ -197,8 +198,9 @@ TEST(MenuLoop, ResultsWithTheBoardAloneOrMissing) {
 // the count-up starts, and the player's row counts from +31 to +60, one point per 0.05 s.
 TEST(MenuLoop, DoubledPointsCountUp) {
     std::string script =
-        "seed 3\nprefs set tutorial int 1\nprefs set counterGame int 2\nscene StartScreen\n" + kPlayAMatch +
-        "click " + kButtons + "/btnTakeX2\nwait 4.5\n";
+        "seed 3\nprefs set tutorial int 1\nprefs set ShowNationalGift int 1\nprefs set counterGame int "
+        "2\nscene StartScreen\n" +
+        kPlayAMatch + "click " + kButtons + "/btnTakeX2\nwait 4.5\n";
     const int samples = 30;
     for (int i = 0; i < samples; ++i)
         script += "wait 0.1\nget GameOver/LeaderBoard/List/row_0/Text/score Text.text\nprefs get RankScore\n";
@@ -452,21 +454,23 @@ TEST(MenuLoop, DifficultySwitchReachesTheMatch) {
 // options panel's stored offset, swaps them and shrinks the options panel to 0; a second press
 // during the switch only clicks. The shop is a scene change there and back.
 TEST(MenuLoop, PanelSwitchAndTheShopTrip) {
-    auto run = Game("prefs set counterGame int 1\nprefs set PrivacyPolicyApplyWindow.Appear int 1\nscene StartScreen\nclick " + kMenu + "/btnOptions\nclick " +
-                    kMenu +
-                    "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
-                    "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
-                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
-                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
-                    "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
-                    "get MenuUI/FrontUI/StartScreen GameObject.active\n"
-                    "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
-                    "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
-                    "click " +
-                    kMenu +
-                    "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
-                    "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
+    auto run = Game(
+        "prefs set counterGame int 1\nprefs set PrivacyPolicyApplyWindow.Appear int 1\nscene "
+        "StartScreen\nclick " +
+        kMenu + "/btnOptions\nclick " + kMenu +
+        "/btnOptions\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+        "frames 1\nget MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nwait 1\n"
+        "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+        "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+        "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\nget CommonMain.actCouroutine\n"
+        "click MenuUI/FrontUI/OptionScreen/btnBack\nwait 1\n"
+        "get MenuUI/FrontUI/StartScreen GameObject.active\n"
+        "get MenuUI/FrontUI/StartScreen RectTransform.sizeDelta\n"
+        "get MenuUI/FrontUI/OptionScreen RectTransform.sizeDelta\n"
+        "click " +
+        kMenu +
+        "/btnSkins\nwait 1\nscene\nget ADS.nextScene\n"
+        "click MenuUI/FrontUI/ShopScreen/btnBack\nwait 1\nscene\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "MenuUI/FrontUI/StartScreen RectTransform.sizeDelta = (50, 0)\n"

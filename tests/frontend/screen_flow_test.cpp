@@ -21,7 +21,8 @@ namespace {
 // full halfway and the menu's arrival, with its music, just after it is full.
 TEST(ScreenFlowRun, TheSplashFillsItsBarAndLeadsToTheMenuWhoseMusicStarts) {
     auto run = test::RunMower("--headless --script -",
-                              "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene Entry\nscene\nwait 1.25\nget SplashUI/Progress SplashProgress.progress\n"
+                              "prefs set PrivacyPolicyApplyWindow.Appear int 1\nscene Entry\nscene\nwait "
+                              "1.25\nget SplashUI/Progress SplashProgress.progress\n"
                               "get SplashUI/Progress/Label Text.text\nwait 1.2\nscene\n"
                               "get SplashUI/Progress/Fill Image.fillAmount\nwait 0.1\nscene\n"
                               "get DontDestroy._nextScene\nget DontDestroy/Music AudioSource.isPlaying\n");

@@ -17,14 +17,15 @@
 #include "match/CheckInCam.h"
 #include "match/ContentPool.h"
 #include "match/Crawn.h"
+#include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/HelpArrow.h"
 #include "match/IsVisible.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
-#include "match/Enemy.h"
 #include "match/bestScore.h"
 #include "match/cameraRay.h"
+#include "match/match_fixture.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/random.h"
@@ -530,25 +531,14 @@ TEST_F(BoardFieldTest, TheBestScoreShowsTheStoredBestAndKeepsTheHigher) {
 // ---------------------------------------------------------------------------------------------
 // The real match scene
 
-class BoardMatchTest : public test::EngineTest {
+class BoardMatchTest : public test::MatchTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Audio::Install(MakeNullAudio());
-        Prefs::Install(MakeMemoryPrefs());
-        Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
-        Resources::ClearCache();
+        MatchTest::SetUp();
         Random::Seed(5);
         Prefs::SetInt("tutorial", 1);
-        Var::Load();
-        LoadNow("GameScreen");
+        LoadMatch(false);
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Prefs::Install(nullptr);
-        Audio::Install(nullptr);
-    }
-    static void Seconds(float s) { Frame(static_cast<int>(std::lround(s * 60.0f))); }
 };
 
 TEST_F(BoardMatchTest, TheCrownGoesToWhicheverMowerLeads) {

@@ -19,6 +19,7 @@
 #include "match/HelpArrow.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
+#include "match/match_fixture.h"
 #include "match/objScore.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -27,25 +28,8 @@
 namespace mower {
 namespace {
 
-class BotsTest : public test::EngineTest {
+class BotsTest : public test::MatchTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Audio::Install(MakeNullAudio());
-        Prefs::Install(MakeMemoryPrefs());
-        Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
-        Resources::ClearCache();
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-        Prefs::Install(nullptr);
-        Audio::Install(nullptr);
-    }
-
     // The stored profile, the menu's difficulty choice, then the match scene with its bots set up.
     // `running` clears the start flag as the countdown would.
     std::vector<Enemy*> StartMatch(int seed = 7, float coeffABtest = 1.0f, int counterGame = 7,
@@ -71,7 +55,6 @@ protected:
         for (Enemy* e : Bots()) names.push_back(e->enemyName);
         return names;
     }
-    static void Seconds(float s) { Frame(static_cast<int>(std::lround(s * 60.0f))); }
     // Frames in which no bot cuts grass: every score sends a bot to a new target and an unseen
     // bot scores on passes that lower nothing, so tests of steering, hunting and contacts keep
     // the cut lists empty.

@@ -17,6 +17,7 @@
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/GameMain.h"
+#include "match/GameOver.h"
 #include "platform/audio.h"
 #include "progression/Var.h"
 
@@ -83,9 +84,11 @@ std::string PatchedResources(const std::string& from, const std::string& to) {
     fs::remove_all(copy);
     fs::create_directories(copy / "scenes");
     for (const auto& entry : fs::directory_iterator(real))
-        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+        if (entry.path().filename() != "scenes")
+            fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(real / "scenes"))
-        if (entry.path().filename() != "GameScreen.json") fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
+        if (entry.path().filename() != "GameScreen.json")
+            fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
     std::ifstream in(real / "scenes" / "GameScreen.json");
     std::string text(std::istreambuf_iterator<char>(in), {});
     auto at = text.find(from);
@@ -113,7 +116,8 @@ TEST(MatchFlow, ClockWaitsForTheCountdownThenRunsToTheEnd) {
         "get GameOverUI/GameOver GameObject.active\nget " + kTimer +
         " GameObject.active\nget GameUI/LeaderBoard GameObject.active\n";
     // Without bots, so that the idle player is not eaten and the match runs out of time.
-    auto run = RunMower("--headless --script -", script, PatchedResources("\"enemyCount\": 9", "\"enemyCount\": 0"));
+    auto run =
+        RunMower("--headless --script -", script, PatchedResources("\"enemyCount\": 9", "\"enemyCount\": 0"));
     ASSERT_EQ(run.status, 0) << run.err;
     auto lines = ParseSamples(run.out, 0, 1, 2);
     EXPECT_EQ(lines.rows[0][0], "02:30") << "a 150 s match shows 02:30 before it starts";
@@ -440,6 +444,12 @@ TEST_F(FlowScene, GrowthTablesAndEditorListsFitTheirReaders) {
     EXPECT_LE(levels, 9u) << "the capsule tables have 9 entries";
     for (std::size_t i = 1; i < levels; ++i) EXPECT_LT(m.scoreLevelCount[i - 1], m.scoreLevelCount[i]);
     EXPECT_GE(m.cameraField.size(), levels);
+    // A natural lens at every level: growth shows more of the field by pulling the camera back,
+    // never by a fisheye angle.
+    for (float fov : m.cameraField) {
+        EXPECT_GE(fov, 40.0f);
+        EXPECT_LE(fov, 60.0f);
+    }
     EXPECT_EQ(m.scaleNum.size(), levels + 1) << "read at the level before the clamp";
     EXPECT_GE(m.scoreAddEnemyCount.size(), std::max<std::size_t>(3, levels + 1));
     ASSERT_FALSE(m.scoreAddCount.empty());
@@ -464,6 +474,31 @@ TEST_F(FlowScene, NicknameTableHoldsSixtySixDistinctPlainNames) {
         for (char ch : names[i])
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') << names[i];
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+    }
+}
+
+}  // namespace
+}  // namespace mower::test
+
+namespace mower::test {
+namespace {
+
+// A gift box picked up in the match opens the end-of-match gift at the results screen; without
+// one the results screen opens no gift dialog.
+TEST_F(FlowScene, AGiftPickedUpInTheMatchOpensAtTheResults) {
+    for (bool picked : {true, false}) {
+        SCOPED_TRACE(picked);
+        Prefs::SetInt("ShowNationalGift", 1);  // keep the one-time national offer out of the way
+        LoadNow("GameScreen");
+        Frame(10);
+        Main().GiftOpen = picked;
+        Main().gameOver();
+        Frame(8 * 60);  // the results slide in first
+        ASSERT_TRUE(GameOver::Instance);
+        GameObject* gift = GameOver::Instance->Gift.Get();
+        ASSERT_NE(gift, nullptr);
+        EXPECT_EQ(gift->activeSelf(), picked);
+        Prefs::DeleteKey("ShowNationalGift");
     }
 }
 

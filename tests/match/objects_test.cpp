@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/run_mower.h"
-#include "core/engine_fixture.h"
 #include "match/Boost.h"
 #include "match/Car.h"
 #include "match/Enemy.h"
@@ -22,6 +21,7 @@
 #include "match/House.h"
 #include "match/PlayerControl.h"
 #include "match/Wheel.h"
+#include "match/match_fixture.h"
 #include "match/objScore.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -41,25 +41,12 @@ constexpr const char* kGift = "MowerArena/Prefabs/Gift/GiftGame";
 // A free spot of the meadow once the village is switched off.
 const glm::vec3 kSpot{20.0f, 0.0f, 20.0f};
 
-class ObjectsTest : public test::EngineTest {
+class ObjectsTest : public test::MatchTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Audio::Install(MakeNullAudio());
-        Prefs::Install(MakeMemoryPrefs());
-        Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
-        Resources::ClearCache();
+        MatchTest::SetUp();
         Random::Seed(11);
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
         EventJournal::ClearFeed();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-        Prefs::Install(nullptr);
-        Audio::Install(nullptr);
     }
 
     // The first match's scene with the bots out of play. `quiet` also switches the village off,
@@ -67,8 +54,7 @@ protected:
     // countdown would.
     PlayerControl* StartMatch(bool running = true, bool quiet = true) {
         Prefs::SetInt("tutorial", 1);
-        Var::Load();
-        LoadNow("GameScreen");
+        LoadMatch(false);
         Frame(2);
         bots_.clear();
         for (GameObject* go : FindGameObjectsWithTag("enemy")) {
@@ -95,7 +81,6 @@ protected:
         EXPECT_TRUE(ref) << tmpl;
         return Instantiate(ref, at, QuatFromEuler({0, yaw, 0}));
     }
-    static void Seconds(float s) { Frame(static_cast<int>(std::lround(s * 60.0f))); }
     // The eating sound now playing on the controller's sources ("" for none).
     static std::string EatSound() {
         for (auto& s : GameMain::Instance->Sound)

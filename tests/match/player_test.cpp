@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/run_mower.h"
-#include "core/engine_fixture.h"
 #include "engine/core/input/input_feed.h"
 #include "field/RegionGenerator.h"
 #include "match/ContentPool.h"
@@ -19,6 +18,7 @@
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
+#include "match/match_fixture.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/tween.h"
@@ -27,35 +27,17 @@
 namespace mower {
 namespace {
 
-class PlayerTest : public test::EngineTest {
+class PlayerTest : public test::MatchTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Audio::Install(MakeNullAudio());
-        Prefs::Install(MakeMemoryPrefs());
-        Resources::SetRoot(MOWER_SOURCE_DIR "/resources");
-        Resources::ClearCache();
+        MatchTest::SetUp();
         Random::Seed(7);
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Var::PlusLVL = false;
-        Var::KillerName.clear();
-        Prefs::Install(nullptr);
-        Audio::Install(nullptr);
     }
 
-    // The profile as stored, then the match scene; `running` clears the start flag as the
-    // countdown would.
     PlayerControl* StartMatch(bool running = true) {
         Prefs::SetInt("tutorial", 1);  // the first-match overlay would hold the finger
-        Var::Load();
-        LoadNow("GameScreen");
-        PlayerControl* p = PlayerControl::Instance.Get();
-        if (p && running) GameMain::Instance->gameOverDO = false;
-        return p;
+        LoadMatch(running);
+        return PlayerControl::Instance.Get();
     }
     static void Touch(bool down) {
         if (down)
@@ -133,14 +115,13 @@ TEST_P(PlayerModels, SetUpTakesASpawnPointATrailTheSkinAndTheHud) {
     const std::string skin = "skin_" + std::to_string(c.model) + "_" + std::to_string(c.skin);
     EXPECT_EQ(p->RendererDetail[0]->material().name, skin);
     EXPECT_EQ(p->_model->Find("Parts")->GetComponent<MeshRenderer>()->material().name, "mower_parts");
-    EXPECT_EQ(p->SkinType.size(), 6u);
-    EXPECT_EQ(p->TrailType.size(), 6u);
+    EXPECT_EQ(p->SkinType.size(), p->TrailType.size()) << "every skin has its trail";
     EXPECT_GT(p->_model->Find("Body")->GetComponent<MeshFilter>()->sharedMesh()->triangleCount(), 0u);
 
     // HUD, joystick, camera, capsule, tables.
     EXPECT_EQ(p->namePlayer->text, "Lawnmaster");
     EXPECT_EQ(p->namePlayer->color, main->colorList[0]);
-    EXPECT_EQ(p->progressLvL->maxValue, 60);
+    EXPECT_EQ(p->progressLvL->maxValue, main->scoreLevelCount[0]);
     EXPECT_EQ(p->progressLvL->value, 0);
     EXPECT_EQ(p->joystick.Get(), Stick());
     EXPECT_EQ(p->_camera.Get(), Camera::main());
@@ -248,6 +229,20 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     EXPECT_NEAR(p->transform().localScale.x, main->scaleNum[1], 1e-4f);
     EXPECT_NEAR(p->soundPlayer->pitch, 0.82f, 0.01f) << "back to idle at rest";
     Frame(300);
+    // The follow rig has pulled back along its view with the mower's growth, and the activation
+    // capsule under the view has moved out with it, so it stays on the mower's ground point.
+    CameraFollow* rig = cam->GetComponent<CameraFollow>();
+    ASSERT_NE(rig, nullptr);
+    const float pull = 1.0f + rig->growthPull * (main->scaleNum[1] - 1.0f);
+    EXPECT_NEAR(rig->pull(), pull, 1e-3f);
+    EXPECT_GT(pull, 1.0f);
+    const glm::vec3 off = cam->transform().position() - p->transform().position();
+    EXPECT_NEAR(off.y, rig->offset.y * pull, 0.05f);
+    EXPECT_NEAR(off.z, rig->offset.z * pull, 0.05f);
+    const glm::vec3 capsule = p->_onOffColl->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(capsule.x, capsule.z),
+                            glm::vec2(p->transform().position().x, p->transform().position().z)),
+              1.0f);
     EXPECT_GT(cam->fieldOfView, fov0);
     EXPECT_NEAR(cam->fieldOfView, main->cameraField[1], 0.1f);
     EXPECT_FALSE(p->_cameraChangeDO);

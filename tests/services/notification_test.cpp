@@ -15,7 +15,9 @@
 namespace mower::test {
 namespace {
 
-WallClock::TimePoint At(std::int64_t unix) { return WallClock::TimePoint(std::chrono::seconds(unix)); }
+WallClock::TimePoint At(std::int64_t unix) {
+    return WallClock::TimePoint(std::chrono::seconds(unix));
+}
 
 class Reminders : public EngineTest {
 protected:

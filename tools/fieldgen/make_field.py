@@ -130,6 +130,10 @@ def materials():
                  "texture": "textures/field/ground", "textureScale": [0.2, 0.2]},
         "RoadLine": {"note": "The road's centre dashes.", "color": "#f2eee0"},
         "Verge": {"note": "The gravel verge along the road.", "color": "#a89a7c"},
+        "RoadNight": {"note": "The road at night.", "color": "#2a3140",
+                      "texture": "textures/field/ground", "textureScale": [0.2, 0.2]},
+        "RoadLineNight": {"note": "The road's centre dashes at night.", "color": "#8d93a3"},
+        "VergeNight": {"note": "The verge at night.", "color": "#4a4e5a"},
         "Water": {"note": "The pond and the river: still water taking the sky's colour.", "color": "#4a9fd0"},
         "WaterNight": {"note": "Water under the moon.", "color": "#1d3a66"},
         "Bank": {"note": "The sandy bank round water.", "color": "#c9b982"},
@@ -219,10 +223,10 @@ def outskirts(index, v, w, d):
     sfx = "Night" if night else ""
     kids = [plane("Land", (w / 2, 0, d / 2), (900, 900), "field/Meadow" + sfx, -0.04)]
     road_z = -9.0
-    kids += [plane("Road", (w / 2, 0, road_z), (900, 5.5), "field/Road", -0.02),
-             plane("VergeNorth", (w / 2, 0, road_z + 3.4), (900, 1.3), "field/Verge", -0.03),
-             plane("VergeSouth", (w / 2, 0, road_z - 3.4), (900, 1.3), "field/Verge", -0.03)]
-    kids += [plane("Dash_%d" % i, (x, 0, road_z), (2.4, 0.22), "field/RoadLine", -0.01)
+    kids += [plane("Road", (w / 2, 0, road_z), (900, 5.5), "field/Road" + sfx, -0.02),
+             plane("VergeNorth", (w / 2, 0, road_z + 3.4), (900, 1.3), "field/Verge" + sfx, -0.03),
+             plane("VergeSouth", (w / 2, 0, road_z - 3.4), (900, 1.3), "field/Verge" + sfx, -0.03)]
+    kids += [plane("Dash_%d" % i, (x, 0, road_z), (2.4, 0.22), "field/RoadLine" + sfx, -0.01)
              for i, x in enumerate(range(-150, 240, 7))]
     keep_out = []  # (x0, z0, x1, z1) where no tree stands
     feature = v["beyond"]

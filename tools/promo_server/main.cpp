@@ -34,8 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::set<std::string> kModes = {"ok",           "slow",          "error",       "notjson",    "badmembers",
-                                      "missingimage", "brokenpicture", "hugepicture", "badredirect"};
+const std::set<std::string> kModes = {"ok",         "slow",         "error",         "notjson",
+                                      "badmembers", "missingimage", "brokenpicture", "hugepicture",
+                                      "badredirect"};
 
 struct State {
     std::mutex lock;
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
     std::string text = ReadFile(dir / "offers.json", ok);
     st.offers = json::parse(text, nullptr, false);
     if (!ok || st.offers.is_discarded() || !st.offers.is_object()) {
-        std::cerr << "promo_server: " << (dir / "offers.json").string() << " is missing or not a JSON object\n";
+        std::cerr << "promo_server: " << (dir / "offers.json").string()
+                  << " is missing or not a JSON object\n";
         return 2;
     }
     st.pictures = dir / "pictures";
@@ -147,52 +149,55 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, Stop);
 
     // Offer requests of both forms: api/startscreen/ID/LANG/ and api/games/ID/LANG/.
-    server.Get(R"(/api/(startscreen|games)/([^/]+)/(eng|rus)/)", [&](const httplib::Request& req, httplib::Response& res) {
-        Delay(st);
-        const std::string mode = Mode(st);
-        if (mode == "error") {
-            res.status = 500;
-            res.set_content("internal error", "text/plain");
-            return;
-        }
-        if (mode == "notjson") {
-            res.set_content("<html>maintenance</html>", "text/html");
-            return;
-        }
-        if (mode == "badredirect") {
-            res.status = 302;
-            res.set_header("Location", "file:///etc/passwd");
-            return;
-        }
-        json offer = OfferFor(st, req.matches[2], req.matches[3]);
-        if (offer.is_null()) {
-            res.status = 404;
-            res.set_content("{}", "application/json");
-            return;
-        }
-        if (mode == "badmembers") offer = {{"caption", 7}, {"image", {"x"}}, {"url", nullptr}};
-        if (mode == "missingimage") offer.erase("image");
-        if (mode == "brokenpicture") offer["image"] = st.self + "/pictures/broken.png";
-        if (mode == "hugepicture") offer["image"] = st.self + "/pictures/huge.png";
-        res.set_content(offer.dump(), "application/json");
-    });
+    server.Get(R"(/api/(startscreen|games)/([^/]+)/(eng|rus)/)",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                   Delay(st);
+                   const std::string mode = Mode(st);
+                   if (mode == "error") {
+                       res.status = 500;
+                       res.set_content("internal error", "text/plain");
+                       return;
+                   }
+                   if (mode == "notjson") {
+                       res.set_content("<html>maintenance</html>", "text/html");
+                       return;
+                   }
+                   if (mode == "badredirect") {
+                       res.status = 302;
+                       res.set_header("Location", "file:///etc/passwd");
+                       return;
+                   }
+                   json offer = OfferFor(st, req.matches[2], req.matches[3]);
+                   if (offer.is_null()) {
+                       res.status = 404;
+                       res.set_content("{}", "application/json");
+                       return;
+                   }
+                   if (mode == "badmembers") offer = {{"caption", 7}, {"image", {"x"}}, {"url", nullptr}};
+                   if (mode == "missingimage") offer.erase("image");
+                   if (mode == "brokenpicture") offer["image"] = st.self + "/pictures/broken.png";
+                   if (mode == "hugepicture") offer["image"] = st.self + "/pictures/huge.png";
+                   res.set_content(offer.dump(), "application/json");
+               });
 
-    server.Get(R"(/api/(startscreen|games)/([^/]+)/click/)", [&](const httplib::Request& req, httplib::Response& res) {
-        Delay(st);
-        const std::string line = std::string(req.matches[1]) + " " + std::string(req.matches[2]);
-        {
-            std::lock_guard<std::mutex> g(st.lock);
-            st.clicks.push_back(line);
-        }
-        std::cout << "click " << line << std::endl;
-        res.set_content("ok", "text/plain");
-    });
+    server.Get(R"(/api/(startscreen|games)/([^/]+)/click/)",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                   Delay(st);
+                   const std::string line = std::string(req.matches[1]) + " " + std::string(req.matches[2]);
+                   {
+                       std::lock_guard<std::mutex> g(st.lock);
+                       st.clicks.push_back(line);
+                   }
+                   std::cout << "click " << line << std::endl;
+                   res.set_content("ok", "text/plain");
+               });
 
     server.Get(R"(/pictures/([A-Za-z0-9_.-]+))", [&](const httplib::Request& req, httplib::Response& res) {
         Delay(st);
         const std::string name = req.matches[1];
         bool found = false;
-        std::string bytes = name.find("..") == std::string::npos ? ReadFile(st.pictures / name, found) : std::string();
+        std::string bytes =
+            name.find("..") == std::string::npos ? ReadFile(st.pictures / name, found) : std::string();
         if (!found) {
             res.status = 404;
             return;
@@ -219,14 +224,15 @@ int main(int argc, char** argv) {
         res.set_content(all, "text/plain");
     });
 
-    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                                : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound < 0) {
         std::cerr << "promo_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
     st.self = "http://127.0.0.1:" + std::to_string(bound);
-    std::cout << "promo_server listening on " << st.self << "/ (mode " << st.mode << ", offers from " << dir.string()
-              << ")" << std::endl;
+    std::cout << "promo_server listening on " << st.self << "/ (mode " << st.mode << ", offers from "
+              << dir.string() << ")" << std::endl;
     server.listen_after_bind();
     return 0;
 }

@@ -11,8 +11,9 @@ const std::vector<Sound>& Catalogue() {
         {"music", 1, "music_1.ogg", "Menu music B: strummed ukulele and whistle in F, 112 BPM, 8-bar loop",
          true, 0.3f, RenderMenuMusicB},
         {"music", 2, "music_2.ogg",
-         "Match music: driving chip lead in G, 140 BPM, 36-bar loop (62 s: tune, breakdown, reprise, build); starts with the start word", true, 0.3f,
-         RenderMatchMusic},
+         "Match music: driving chip lead in G, 140 BPM, 36-bar loop (62 s: tune, breakdown, reprise, build); "
+         "starts with the start word",
+         true, 0.3f, RenderMatchMusic},
         {"music", 3, "music_3.ogg",
          "Countdown: 3-2-1 ticks 0.9 s apart over a swell and the go chord; timed for playback at pitch 0.8",
          false, 0.3f, RenderCountdownMusic},

@@ -18,6 +18,12 @@ Mix NewMix(double seconds) {
 }
 
 Clip Finish(Clip clip, double peak) {
+    // A phone's speaker plays nothing under ~150 Hz: the booms keep their thump an octave up
+    // instead of spending the level on what nobody hears (two 12 dB stages at 130 Hz).
+    Svf cut1, cut2;
+    Apply(clip, [&](double x) {
+        return cut2.Process(cut1.Process(x, 130.0, 0.707, clip.rate).high, 130.0, 0.707, clip.rate).high;
+    });
     TrimAndFade(clip, -55.0, 0.001, 0.02);
     Normalize(clip, peak);
     PadFront(clip, 0.004);

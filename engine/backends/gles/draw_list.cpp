@@ -27,6 +27,7 @@ void DrawList::Clear() {
     fogEnd = defaults.fogEnd;
     hasSky = false;
     hasCamera = false;
+    viewport = defaults.viewport;
     opaque.clear();
     decals.clear();
     transparent.clear();

@@ -81,6 +81,8 @@ struct DrawList {
     Color clearColor{0.19f, 0.3f, 0.47f, 1.0f};
 
     bool hasCamera = false;
+    // Where the 3D scene goes in the framebuffer: x, y (bottom-left), width, height in pixels.
+    glm::ivec4 viewport{0, 0, 0, 0};
     glm::mat4 viewProjection{1.0f};
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f};  // the way light travels, unit length
     glm::vec3 lightColor{0.0f};

@@ -130,8 +130,11 @@ void GlesRenderer::Render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     textures_.Atlas(builder_.text().atlas());
 
+    // The 3D scene fills its camera's viewport rectangle; the UI the whole framebuffer.
+    if (list.hasCamera) glViewport(list.viewport.x, list.viewport.y, list.viewport.z, list.viewport.w);
     if (list.hasSky && ui_.valid()) DrawSky(list);
     if (list.hasCamera && world_.valid()) DrawWorld(list);
+    glViewport(0, 0, width, height);
     if (!list.ui.empty() && ui_.valid()) DrawUi(list);
 
     glBindVertexArray(0);
@@ -148,7 +151,7 @@ void GlesRenderer::Render(int width, int height) {
 void GlesRenderer::DrawSky(const DrawList& list) {
     // Two bands in one draw: the horizon colour below the horizon line, then the gradient up to
     // the top colour; the ground covers the lower band wherever the view shows ground.
-    const float w = float(list.width), h = float(list.height);
+    const float w = float(list.viewport.z), h = float(list.viewport.w);
     const float y0 = std::clamp(list.skyHorizonY, 0.0f, 1.0f);
     const float span = std::max(1.0f - list.skyHorizonY, 1e-3f);
     auto mix = [&](float y) {

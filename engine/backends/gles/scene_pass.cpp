@@ -46,6 +46,16 @@ WorldState ScenePass::StateOf(const Material& m, Color& tint) const {
     return s;
 }
 
+glm::ivec4 ViewportOf(const Camera& camera, int width, int height) {
+    auto part = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    const float ox = part(camera.viewportOrigin.x), oy = part(camera.viewportOrigin.y);
+    const float sx = std::min(part(camera.viewportSize.x), 1.0f - ox);
+    const float sy = std::min(part(camera.viewportSize.y), 1.0f - oy);
+    const int x = int(std::lround(ox * float(width))), y = int(std::lround(oy * float(height)));
+    return {x, y, std::max(1, std::min(width - x, int(std::lround(sx * float(width))))),
+            std::max(1, std::min(height - y, int(std::lround(sy * float(height)))))};
+}
+
 void ScenePass::Build(DrawList& out, int width, int height) {
     ++frame_;
     // Copies of meshes not drawn for a while (their region destroyed, the scene left) are dropped.
@@ -63,8 +73,11 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     if (!camera || width <= 0 || height <= 0) return;
     out.hasCamera = true;
     out.clearColor = camera->backgroundColor;
+    out.viewport = ViewportOf(*camera, width, height);
+    width = out.viewport.z;
+    height = out.viewport.w;
 
-    // The camera's own projection, with the aspect of the framebuffer we draw into.
+    // The camera's own projection, with the aspect of the part of the framebuffer we draw into.
     glm::mat4 projection = camera->projectionMatrix();
     projection[0][0] = projection[1][1] * float(height) / float(width);
     out.viewProjection = projection * camera->worldToCameraMatrix();

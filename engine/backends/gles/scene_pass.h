@@ -29,6 +29,10 @@ class TextCache;
 class TextMesh;
 class TrailRenderer;
 
+class Camera;
+// The camera's viewport rectangle in pixels of a width x height framebuffer, never empty.
+glm::ivec4 ViewportOf(const Camera& camera, int width, int height);
+
 class ScenePass {
 public:
     // The alpha a see-through material keeps, so the mower shows through trees and walls.

@@ -29,8 +29,7 @@ bool WriteFramebufferPng(const std::string& path, int width, int height) {
     }
     std::vector<unsigned char> flipped(pixels.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&pixels[(height - 1 - y) * row], row, &flipped[y * row]);
+    for (int y = 0; y < height; ++y) std::copy_n(&pixels[(height - 1 - y) * row], row, &flipped[y * row]);
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;  // the window has no alpha
     if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row))) {
         Log::Error("screenshot: could not write " + path);

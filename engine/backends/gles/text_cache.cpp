@@ -37,7 +37,8 @@ std::uint32_t TextCache::generation() const {
 bool TextCache::SameStyle(const TextStyle& a, const TextStyle& b) {
     return a.role == b.role && a.fontSize == b.fontSize && a.alignH == b.alignH && a.alignV == b.alignV &&
            a.wrap == b.wrap && a.upperCase == b.upperCase && a.kerning == b.kerning &&
-           a.lineSpacing == b.lineSpacing && a.snapToPixels == b.snapToPixels && a.language == b.language;
+           a.lineSpacing == b.lineSpacing && a.snapToPixels == b.snapToPixels && a.language == b.language &&
+           a.richText == b.richText;
 }
 
 const TextLayoutResult& TextCache::Layout(const void* owner, std::string_view text, const TextStyle& style,

@@ -125,7 +125,8 @@ void UiPass::DrawImage(Image& image, const Place& place, UiMeshBuilder& mesh, Dr
     if (!(image.color.a > 0)) return;  // invisible hit areas cost nothing
     // A widget that cannot be pressed shows it: its own picture is drawn greyed and half clear.
     Color tint = image.color;
-    if (const Selectable* widget = image.gameObject()->GetComponent<Selectable>(); widget && !widget->interactable)
+    if (const Selectable* widget = image.gameObject()->GetComponent<Selectable>();
+        widget && !widget->interactable)
         tint = Color{tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a * 0.5f};
     const std::uint32_t color = PackColor(tint);
     int sprite = images_.Find(image.sprite);
@@ -173,6 +174,7 @@ void UiPass::DrawText(Text& text, const Place& place, UiMeshBuilder& mesh, DrawL
     style.lineSpacing = text.lineSpacing;
     style.snapToPixels = true;
     style.language = text.language.empty() ? text_.DefaultLanguage() : NormalizeLanguage(text.language);
+    style.richText = text.richText;
     const glm::vec2 rect{place.rect.width * k, place.rect.height * k};
     // Tags stay in the label's text (what game code and the runner read) but are never drawn.
     const TextLayoutResult& layout =

@@ -48,9 +48,14 @@ bool ShowWithLibnotify(const ScheduledNotification& reminder, std::string& error
 
 json ToJson(const ScheduledNotification& r) {
     const LocalNotification& n = r.notification;
-    return {{"id", r.id},           {"channel", r.channel},       {"title", n.title},
-            {"text", n.text},       {"fireTime", n.fireTime},     {"smallIcon", n.smallIcon},
-            {"largeIcon", n.largeIcon}, {"autoCancel", n.autoCancel}};
+    return {{"id", r.id},
+            {"channel", r.channel},
+            {"title", n.title},
+            {"text", n.text},
+            {"fireTime", n.fireTime},
+            {"smallIcon", n.smallIcon},
+            {"largeIcon", n.largeIcon},
+            {"autoCancel", n.autoCancel}};
 }
 
 bool FromJson(const json& j, ScheduledNotification& r) {
@@ -63,7 +68,8 @@ bool FromJson(const json& j, ScheduledNotification& r) {
     };
     auto id = j.find("id");
     auto fire = j.find("fireTime");
-    if (id == j.end() || !id->is_number_integer() || fire == j.end() || !fire->is_number_integer()) return false;
+    if (id == j.end() || !id->is_number_integer() || fire == j.end() || !fire->is_number_integer())
+        return false;
     r.id = id->get<int>();
     r.notification.fireTime = fire->get<std::int64_t>();
     if (r.id <= 0 || !text("channel", r.channel) || !text("title", r.notification.title) ||
@@ -71,7 +77,8 @@ bool FromJson(const json& j, ScheduledNotification& r) {
         return false;
     text("smallIcon", r.notification.smallIcon);
     text("largeIcon", r.notification.largeIcon);
-    if (auto it = j.find("autoCancel"); it != j.end() && it->is_boolean()) r.notification.autoCancel = it->get<bool>();
+    if (auto it = j.find("autoCancel"); it != j.end() && it->is_boolean())
+        r.notification.autoCancel = it->get<bool>();
     return true;
 }
 
@@ -107,7 +114,8 @@ private:
         const std::string text = Prefs::GetString(kNotificationScheduleKey);
         if (text.empty()) return;
         json doc = json::parse(text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object() || !doc.contains("reminders") || !doc["reminders"].is_array()) {
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("reminders") ||
+            !doc["reminders"].is_array()) {
             Log::Error("notifications: the stored schedule is not readable; starting with none");
             return;
         }
@@ -125,8 +133,12 @@ private:
             }
             kept.push_back(std::move(r));
         }
-        if (broken) Log::Error("notifications: " + std::to_string(broken) + " stored reminders were damaged and dropped");
-        if (dropped) Log::Info("notifications: " + std::to_string(dropped) + " reminders fell due long ago and were dropped");
+        if (broken)
+            Log::Error("notifications: " + std::to_string(broken) +
+                       " stored reminders were damaged and dropped");
+        if (dropped)
+            Log::Info("notifications: " + std::to_string(dropped) +
+                      " reminders fell due long ago and were dropped");
         int nextId = 1;
         if (auto it = doc.find("nextId"); it != doc.end() && it->is_number_integer()) nextId = it->get<int>();
         Restore(std::move(kept), nextId);
@@ -139,7 +151,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<INotificationService> MakeDesktopNotifications(std::int64_t nowUnix, NotificationDisplay display) {
+std::unique_ptr<INotificationService> MakeDesktopNotifications(std::int64_t nowUnix,
+                                                               NotificationDisplay display) {
     return std::make_unique<DesktopNotifications>(nowUnix, std::move(display));
 }
 

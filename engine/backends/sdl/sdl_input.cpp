@@ -15,7 +15,8 @@ glm::vec2 SdlInput::FromWindow(int x, int y) const {
     SDL_Window* w = SDL_GL_GetCurrentWindow();
     int ww = 1, wh = 1;
     if (w) SDL_GetWindowSize(w, &ww, &wh);
-    float sx = float(Screen::width()) / float(std::max(1, ww)), sy = float(Screen::height()) / float(std::max(1, wh));
+    float sx = float(Screen::width()) / float(std::max(1, ww)),
+          sy = float(Screen::height()) / float(std::max(1, wh));
     return {x * sx, Screen::height() - y * sy};
 }
 
@@ -42,8 +43,12 @@ void SdlInput::Handle(const SDL_Event& e) {
             InputFeed::MouseMove(FromWindow(e.motion.x, e.motion.y));
             if (e.motion.state & SDL_BUTTON_LMASK) Move(kMouseFinger, FromWindow(e.motion.x, e.motion.y));
             break;
-        case SDL_FINGERDOWN: Down(FingerSlot(e.tfinger.fingerId), FromFinger(e.tfinger.x, e.tfinger.y)); break;
-        case SDL_FINGERMOTION: Move(FingerSlot(e.tfinger.fingerId), FromFinger(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_FINGERDOWN:
+            Down(FingerSlot(e.tfinger.fingerId), FromFinger(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            Move(FingerSlot(e.tfinger.fingerId), FromFinger(e.tfinger.x, e.tfinger.y));
+            break;
         case SDL_FINGERUP:
             Up(FingerSlot(e.tfinger.fingerId), FromFinger(e.tfinger.x, e.tfinger.y));
             ReleaseSlot(e.tfinger.fingerId);
@@ -66,13 +71,20 @@ void SdlInput::Handle(const SDL_Event& e) {
         case SDL_TEXTINPUT:
             if (InputField* f = UI::Focused()) f->Type(e.text.text);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void SdlInput::Down(int id, glm::vec2 screen) { InputFeed::FingerDown(id, screen); }
-void SdlInput::Move(int id, glm::vec2 screen) { InputFeed::FingerMove(id, screen); }
-void SdlInput::Up(int id, glm::vec2 screen) { InputFeed::FingerUp(id, screen); }
+void SdlInput::Down(int id, glm::vec2 screen) {
+    InputFeed::FingerDown(id, screen);
+}
+void SdlInput::Move(int id, glm::vec2 screen) {
+    InputFeed::FingerMove(id, screen);
+}
+void SdlInput::Up(int id, glm::vec2 screen) {
+    InputFeed::FingerUp(id, screen);
+}
 
 // SDL finger ids are large and arbitrary; the engine's are small. Slot 0 is the mouse.
 int SdlInput::FingerSlot(SDL_FingerID id) {

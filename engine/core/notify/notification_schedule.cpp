@@ -34,12 +34,15 @@ std::unique_ptr<INotificationService>& Slot() {
     return service;
 }
 
-void NotificationPollSystem::BeginFrame() { Slot()->Poll(WallClock::UnixSeconds()); }
+void NotificationPollSystem::BeginFrame() {
+    Slot()->Poll(WallClock::UnixSeconds());
+}
 
 }  // namespace
 
 bool NotificationSchedule::HasChannel(const std::string& id) const {
-    return std::any_of(channels_.begin(), channels_.end(), [&](const NotificationChannel& c) { return c.id == id; });
+    return std::any_of(channels_.begin(), channels_.end(),
+                       [&](const NotificationChannel& c) { return c.id == id; });
 }
 
 void NotificationSchedule::RegisterChannel(const NotificationChannel& channel) {
@@ -94,6 +97,8 @@ void Notifications::Install(std::unique_ptr<INotificationService> service) {
     Slot() = service ? std::move(service) : std::make_unique<RecordingNotifications>();
 }
 
-INotificationService& Notifications::Get() { return *Slot(); }
+INotificationService& Notifications::Get() {
+    return *Slot();
+}
 
 }  // namespace mower

@@ -53,8 +53,9 @@ bool BroadphaseGrid::Cover(const Range& r) {
     cells_.assign(static_cast<std::size_t>(cells), {});
     for (int x = was.x0; x <= was.x1 && !old.empty(); ++x)
         for (int z = was.z0; z <= was.z1; ++z)
-            Cell(x, z) = std::move(old[static_cast<std::size_t>(x - was.x0) * static_cast<std::size_t>(wasDepth) +
-                                       static_cast<std::size_t>(z - was.z0)]);
+            Cell(x, z) =
+                std::move(old[static_cast<std::size_t>(x - was.x0) * static_cast<std::size_t>(wasDepth) +
+                              static_cast<std::size_t>(z - was.z0)]);
     return true;
 }
 

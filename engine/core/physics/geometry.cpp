@@ -238,7 +238,8 @@ int QuickStadiumBox(const Shape& stadium, const Shape& box) {
     const glm::vec2 p1 = local(stadium.center + stadium.axis * stadium.half.x);
     const float dist = SegmentRectDistance(p0, p1, box.half);
     const float scale = 1.0f + std::abs(box.center.x) + std::abs(box.center.y) + std::abs(stadium.center.x) +
-                        std::abs(stadium.center.y) + stadium.half.x + stadium.radius + box.half.x + box.half.y;
+                        std::abs(stadium.center.y) + stadium.half.x + stadium.radius + box.half.x +
+                        box.half.y;
     const float margin = 1e-4f * scale;
     if (dist + margin < stadium.radius) return 1;
     if (dist - margin > stadium.radius) return 0;

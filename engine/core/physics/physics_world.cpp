@@ -10,6 +10,7 @@
 #include "engine/core/physics/body_motion.h"
 #include "engine/core/world.h"
 #include "platform/log.h"
+#include "platform/transform.h"
 
 namespace mower::physics {
 
@@ -196,6 +197,8 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::RefreshProxies() {
     moving_.clear();
+    // Reads only: every shape's transform chain is checked once (the push-out moves bodies later).
+    const Transform::ReadOnlyPass readOnly;
     for (std::uint32_t id = 0; id < proxies_.size(); ++id) {
         Proxy& p = proxies_[id];
         Collider* c = p.collider;
@@ -243,7 +246,8 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
     // Walls (static solids) hold back every moving body, whatever its own shape is: a mower
     // senses the field through a trigger and must still stop at the hedge.
     const bool wallA = !a.body && !a.trigger, wallB = !b.body && !b.trigger;
-    const bool push = (!event && (Dynamic(a) || Dynamic(b))) || (wallA && Dynamic(b)) || (wallB && Dynamic(a));
+    const bool push =
+        (!event && (Dynamic(a) || Dynamic(b))) || (wallA && Dynamic(b)) || (wallB && Dynamic(a));
     if (!event && !push) return;
     if (a.serial < b.serial)
         candidates_.push_back({PairKey(a.serial, b.serial), i, j, event, push});

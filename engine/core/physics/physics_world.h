@@ -99,7 +99,7 @@ private:
         glm::vec2 delta;
     };
     std::vector<Moved> moved_;
-    std::vector<ContactPair> contactsNow_;  // this step's contacts; the tracker swaps its old ones in
+    std::vector<ContactPair> contactsNow_;   // this step's contacts; the tracker swaps its old ones in
     std::vector<std::uint32_t> allScratch_;  // the all-pairs mode's proxy list
     BroadphaseGrid grid_;
     ContactTracker tracker_;

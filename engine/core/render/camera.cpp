@@ -18,7 +18,9 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field(MOWER_MEMBER(fieldOfView))
         .Field(MOWER_MEMBER(nearClipPlane))
         .Field(MOWER_MEMBER(farClipPlane))
-        .Field(MOWER_MEMBER(backgroundColor));
+        .Field(MOWER_MEMBER(backgroundColor))
+        .Field(MOWER_MEMBER(viewportOrigin))
+        .Field(MOWER_MEMBER(viewportSize));
 }
 
 Camera* Camera::main() {
@@ -32,11 +34,24 @@ void Camera::OnDisable() {
     RenderWorld::Get().RemoveCamera(this);
 }
 
+namespace {
+// A rectangle from data is kept on the screen and never empty.
+float Part(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+}  // namespace
+
 int Camera::pixelWidth() const {
-    return std::max(1, Screen::width());
+    float size = std::min(Part(viewportSize.x), 1.0f - Part(viewportOrigin.x));
+    return std::max(1, static_cast<int>(std::lround(size * std::max(1, Screen::width()))));
 }
 int Camera::pixelHeight() const {
-    return std::max(1, Screen::height());
+    float size = std::min(Part(viewportSize.y), 1.0f - Part(viewportOrigin.y));
+    return std::max(1, static_cast<int>(std::lround(size * std::max(1, Screen::height()))));
+}
+glm::vec2 Camera::pixelOrigin() const {
+    return {std::lround(Part(viewportOrigin.x) * std::max(1, Screen::width())),
+            std::lround(Part(viewportOrigin.y) * std::max(1, Screen::height()))};
 }
 float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
@@ -65,7 +80,8 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     glm::vec3 v = WorldToViewportPoint(world);
-    return {v.x * pixelWidth(), v.y * pixelHeight(), v.z};
+    glm::vec2 o = pixelOrigin();
+    return {o.x + v.x * pixelWidth(), o.y + v.y * pixelHeight(), v.z};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
@@ -76,7 +92,9 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 }
 
 Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
-    glm::vec2 ndc{screen.x / pixelWidth() * 2.0f - 1.0f, screen.y / pixelHeight() * 2.0f - 1.0f};
+    glm::vec2 o = pixelOrigin();
+    glm::vec2 ndc{(screen.x - o.x) / pixelWidth() * 2.0f - 1.0f,
+                  (screen.y - o.y) / pixelHeight() * 2.0f - 1.0f};
     // In camera space the screen point lies on the plane at depth 1.
     float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
     glm::vec3 local{ndc.x * tanHalf * aspect(), ndc.y * tanHalf, 1.0f};

@@ -82,26 +82,30 @@ void RenderWorld::UpdateVisibility() {
             views.push_back(Frustum::FromMatrix(c->viewProjection()));
 
     for (Entry& e : entries_) e.now = false;
-    for (Renderer* r : renderers_) {
-        bool seen = false;
-        if (!views.empty() && r->isActiveAndEnabled() && !r->PendingDestroy()) {
-            const Bounds b = r->bounds();
-            for (const Frustum& f : views)
-                if (f.Intersects(b)) {
-                    seen = true;
-                    break;
-                }
+    {
+        // Nothing below moves anything until the callbacks, after this loop.
+        const Transform::ReadOnlyPass readOnly;
+        for (Renderer* r : renderers_) {
+            bool seen = false;
+            if (!views.empty() && r->isActiveAndEnabled() && !r->PendingDestroy()) {
+                const Bounds b = r->bounds();
+                for (const Frustum& f : views)
+                    if (f.Intersects(b)) {
+                        seen = true;
+                        break;
+                    }
+            }
+            r->isVisible_ = seen;
+            // The entry where this renderer last found it; looked up again only after entries moved.
+            GameObject* go = r->gameObject();
+            std::size_t slot = r->visibilitySlot_;
+            if (slot >= entries_.size() || entries_[slot].object != go || !entries_[slot].alive) {
+                slot = static_cast<std::size_t>(&EntryFor(go) - entries_.data());
+                r->visibilitySlot_ = slot;
+            }
+            Entry& e = entries_[slot];
+            e.now = e.now || seen;
         }
-        r->isVisible_ = seen;
-        // The entry where this renderer last found it; looked up again only after entries moved.
-        GameObject* go = r->gameObject();
-        std::size_t slot = r->visibilitySlot_;
-        if (slot >= entries_.size() || entries_[slot].object != go || !entries_[slot].alive) {
-            slot = static_cast<std::size_t>(&EntryFor(go) - entries_.data());
-            r->visibilitySlot_ = slot;
-        }
-        Entry& e = entries_[slot];
-        e.now = e.now || seen;
     }
     // Callbacks may create renderers (entries_ grows): walk the ones that existed at the start.
     const std::size_t n = entries_.size();

@@ -80,7 +80,8 @@ Bounds MeshRenderer::bounds() const {
     const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
     if (!mesh) return {};
     const std::uint64_t stamp = transform().worldStamp();
-    if (cache_.transformStamp != stamp || cache_.meshId != mesh->id() || cache_.meshVersion != mesh->version()) {
+    if (cache_.transformStamp != stamp || cache_.meshId != mesh->id() ||
+        cache_.meshVersion != mesh->version()) {
         cache_.box = mesh->bounds().Transformed(transform().localToWorld());
         cache_.transformStamp = stamp;
         cache_.meshId = mesh->id();

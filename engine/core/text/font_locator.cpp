@@ -2,7 +2,6 @@
 #include "engine/core/text/font_locator.h"
 
 #include <cctype>
-#include <cstdlib>
 
 #if MOWER_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -23,16 +22,20 @@ namespace {
 
 }  // namespace
 
+FontLocator::FontLocator() = default;
+
 #if MOWER_HAVE_FONTCONFIG
 
-std::optional<LocatedFont> LocateInstalledFont(std::string_view family, std::string_view style) {
-    // One configuration for the process: building it scans the font folders (cached on disk).
-    // Freed at exit, so leak checkers see fontconfig's offset-encoded blocks go.
-    static FcConfig* config = [] {
-        FcConfig* made = FcInitLoadConfigAndFonts();
-        if (made) std::atexit([] { FcConfigDestroy(config); });
-        return made;
-    }();
+FontLocator::~FontLocator() {
+    if (config_) FcConfigDestroy(static_cast<FcConfig*>(config_));
+}
+
+std::optional<LocatedFont> FontLocator::Find(std::string_view family, std::string_view style) {
+    if (!tried_) {
+        tried_ = true;
+        config_ = FcInitLoadConfigAndFonts();
+    }
+    FcConfig* config = static_cast<FcConfig*>(config_);
     if (!config || family.empty()) return std::nullopt;
 
     FcPattern* pattern = FcPatternCreate();
@@ -65,7 +68,9 @@ std::optional<LocatedFont> LocateInstalledFont(std::string_view family, std::str
 
 #else
 
-std::optional<LocatedFont> LocateInstalledFont(std::string_view, std::string_view) {
+FontLocator::~FontLocator() = default;
+
+std::optional<LocatedFont> FontLocator::Find(std::string_view, std::string_view) {
     return std::nullopt;
 }
 

@@ -116,6 +116,7 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
         return false;
     }
 
+    FontLocator locator;  // for this list only: fontconfig's configuration goes with it
     for (const auto& [key, value] : doc.items()) {
         if (!key.empty() && key[0] == '_') continue;  // notes for whoever edits the file
         int role = -1;
@@ -155,7 +156,7 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                         continue;
                     }
                 }
-                const std::optional<LocatedFont> installed = LocateInstalledFont(family, style);
+                const std::optional<LocatedFont> installed = locator.Find(family, style);
                 if (!installed) {
                     Log::Info("fonts: no installed or bundled font \"" + family + " " + style +
                               "\" (skipped)");

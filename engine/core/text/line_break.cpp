@@ -209,6 +209,8 @@ bool PhraseBoundary(std::u32string_view text, std::size_t j) {
         if (IsParticle(before)) return true;
         if (j >= 2 && IsHiragana(text[j - 2])) return true;
     }
+    // A prolonged sound mark often ends a loan word: ビギナー|ミッション ("beginner mission").
+    if (before == 0x30FC && IsKatakana(after)) return true;
     // A katakana loan word is a word of its own.
     if (IsKatakana(before) != IsKatakana(after) && before != 0x30FC && after != 0x30FC) return true;
     return false;

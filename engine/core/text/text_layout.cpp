@@ -42,6 +42,29 @@ bool IsLeadingVowel(char32_t cp) {
     return (cp >= 0x0E40 && cp <= 0x0E44) || (cp >= 0x0EC0 && cp <= 0x0EC4);
 }
 
+// A rich-text tag starting at text[pos]: its length in bytes, 0 when there is none. `bold`
+// moves with <b> and </b>.
+std::size_t RichTag(std::string_view text, std::size_t pos, int& bold) {
+    const std::string_view rest = text.substr(pos);
+    if (rest.size() < 3 || rest[0] != '<') return 0;
+    for (std::string_view tag : {"<b>", "<B>"})
+        if (rest.starts_with(tag)) return ++bold, tag.size();
+    for (std::string_view tag : {"</b>", "</B>"})
+        if (rest.starts_with(tag)) return bold = std::max(0, bold - 1), tag.size();
+    for (std::string_view tag : {"<i>", "</i>", "<I>", "</I>", "</color>", "</size>"})
+        if (rest.starts_with(tag)) return tag.size();
+    for (std::string_view open : {"<color=", "<size="}) {
+        if (!rest.starts_with(open)) continue;
+        const std::size_t close = rest.find('>');
+        // A value such as #ffcc00ff or 48: short, no spaces, no other tag inside.
+        if (close == std::string_view::npos || close > open.size() + 12) return 0;
+        const std::string_view value = rest.substr(open.size(), close - open.size());
+        if (value.empty() || value.find_first_of(" <\n") != std::string_view::npos) return 0;
+        return close + 1;
+    }
+    return 0;
+}
+
 void PutBytes(std::string& key, const void* p, std::size_t n) {
     key.append(static_cast<const char*>(p), n);
 }
@@ -72,7 +95,7 @@ ShapedText& TextLayout::ShapeEntry(std::string_view text, const TextStyle& style
     PutBytes(key_, &style.fontSize, sizeof style.fontSize);
     PutBytes(key_, &style.lineSpacing, sizeof style.lineSpacing);
     PutBytes(key_, &wrapWidth, sizeof wrapWidth);
-    key_ += char((style.upperCase ? 1 : 0) | (style.kerning ? 2 : 0));
+    key_ += char((style.upperCase ? 1 : 0) | (style.kerning ? 2 : 0) | (style.richText ? 4 : 0));
     key_ += style.language;
     key_ += '\0';
     key_ += text;
@@ -100,15 +123,24 @@ void TextLayout::ShapeInto(std::string_view text, const TextStyle& style, float 
     out.ok = true;
 
     text_.clear();
+    boldAll_.clear();
     std::size_t pos = 0;
     char32_t previous = 0;
+    int bold = 0;
     while (pos < text.size()) {
+        if (style.richText && text[pos] == '<') {
+            if (const std::size_t tag = RichTag(text, pos, bold)) {
+                pos += tag;
+                continue;
+            }
+        }
         char32_t cp = DecodeUtf8At(text, pos);
         const bool lfAfterCr = cp == U'\n' && previous == U'\r';
         previous = cp;
         if (lfAfterCr) continue;  // CR LF is one line break, as files from Windows write it
         if (style.upperCase) cp = ToUpperCodePoint(cp);
         text_.push_back(cp);
+        boldAll_.push_back(bold > 0);
     }
     if (text_.empty()) return;
 
@@ -165,14 +197,16 @@ void TextLayout::ShapeParagraph(std::u32string_view source, std::size_t offset, 
         const char32_t cp = para[i];
         if (i > 0) {
             const int before = fontOf_[i - 1];
-            if (IsIgnorable(cp) ||
-                ((IsCombiningMark(cp) || IsNeutralScript(ScriptOf(cp))) && fonts_.HasGlyph(before, cp))) {
+            const bool sameWeight = boldAll_[offset + i] == boldAll_[offset + i - 1];
+            if (IsIgnorable(cp) || (IsCombiningMark(cp) && fonts_.HasGlyph(before, cp)) ||
+                (sameWeight && IsNeutralScript(ScriptOf(cp)) && fonts_.HasGlyph(before, cp))) {
                 fontOf_[i] = before;
                 continue;
             }
         }
-        fontOf_[i] = fonts_.FindGlyph(style.role, cp, style.language).font;
-        if (fontOf_[i] < 0) fontOf_[i] = fonts_.PrimaryFont(style.role);
+        const FontRole role = boldAll_[offset + i] ? FontRole::Bold : style.role;
+        fontOf_[i] = fonts_.FindGlyph(role, cp, style.language).font;
+        if (fontOf_[i] < 0) fontOf_[i] = fonts_.PrimaryFont(role);
     }
 
     // Runs of one level, font and script, shaped whole for measuring.

@@ -7,8 +7,8 @@
 // UI text and 3D text both draw from this; 3D text scales the pixel quads into world units.
 // Shaped lines are cached per text, style and wrap width, so a label laid out again (a HUD
 // refresh, a rebuilt atlas) costs only the atlas lookups.
-// Limits: no rich-text tags, no hyphenation, no vertical text; Thai wraps at spaces (and
-// between clusters when a word is wider than the line).
+// Limits: of rich-text tags only bold shows (see TextStyle), no hyphenation, no vertical text; Thai wraps at
+// spaces (and between clusters when a word is wider than the line).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,10 @@ struct TextStyle {
     bool wrap = true;  // break lines at the rectangle's width
     bool upperCase = false;
     bool kerning = true;
+    // Rich-text tags: <b>...</b> draws with the bold faces; <i>, <color=...> and <size=...> and
+    // their closers are taken out (no italic faces or per-glyph colours yet). Anything else
+    // between angle brackets is text.
+    bool richText = true;
     float lineSpacing = 1;  // multiple of the font's line height
     // Glyph corners on whole pixels: sharp UI text at 1:1. Off for 3D text and scaled animations.
     bool snapToPixels = true;
@@ -153,6 +157,7 @@ private:
     std::u32string text_;
     std::vector<std::uint8_t> levels_;
     std::vector<int> fontOf_;
+    std::vector<bool> boldAll_;  // per code point of the whole text: inside <b>
     std::vector<ScriptTag> scriptOf_;
     std::vector<Run> runs_;
     std::vector<float> advanceOf_;

@@ -21,7 +21,9 @@ void RectTransform::ReflectAnchored(TypeBuilder<RectTransform>& t) {
     t.Field("anchoredPosition", &RectTransform::anchored_);
 }
 
-void RectTransform::Awake() { Sync(); }
+void RectTransform::Awake() {
+    Sync();
+}
 
 Rect RectTransform::parentRect() {
     GameObject* p = gameObject()->parent();
@@ -80,7 +82,8 @@ void RectTransform::SetAnchoredPosition(glm::vec2 p) {
 
 void RectTransform::GetWorldCorners(glm::vec2 out[4]) {
     Rect r = rect();
-    const glm::vec2 local[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    const glm::vec2 local[4] = {
+        {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     // UI space is the space of the canvas the widget belongs to.
     Transform* canvasTransform = nullptr;
     for (GameObject* g = gameObject(); g; g = g->parent())

@@ -23,9 +23,15 @@ ScreenState& ScreenData() {
 }
 }  // namespace
 
-int Screen::width() { return ScreenData().width; }
-int Screen::height() { return ScreenData().height; }
-float Screen::dpi() { return ScreenData().dpi; }
+int Screen::width() {
+    return ScreenData().width;
+}
+int Screen::height() {
+    return ScreenData().height;
+}
+float Screen::dpi() {
+    return ScreenData().dpi;
+}
 void Screen::SetSize(int width, int height, float dpi) {
     ScreenData() = {std::max(1, width), std::max(1, height), dpi > 0 ? dpi : 160.0f};
 }
@@ -45,11 +51,12 @@ public:
     void Update() override {
         const float slop = 40.0f * float(Screen::height()) / 1920.0f;
         for (const Touch& t : Input::touches())
-            if (t.phase == TouchPhase::Ended && glm::distance(t.position, t.startPosition) <= slop) UI::Tap(t.position);
+            if (t.phase == TouchPhase::Ended && glm::distance(t.position, t.startPosition) <= slop)
+                UI::Tap(t.position);
     }
 
     void LateUpdate() override {
-        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());
+        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());  // syncing never asks again
     }
     void Reset() override {
         canvases.clear();
@@ -59,13 +66,22 @@ public:
         if (focus.Get() == c) focus.Reset();
     }
 
-    std::vector<Canvas*> LiveCanvases() {
+    // The list is rebuilt in place each call (no allocation once it has grown), so a caller
+    // that may call this again while walking it takes a copy.
+    const std::vector<Canvas*>& LiveCanvases() {
         std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
-        std::vector<Canvas*> out;
+        std::vector<Canvas*>& out = live;
+        out.clear();
         for (auto& c : canvases)
             if (c->isActiveAndEnabled()) out.push_back(c.Get());
-        // Back to front; equal orders keep creation order (later in front).
-        std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        // Back to front; equal orders keep creation order (later in front). An insertion sort:
+        // stable, and a handful of canvases needs no scratch buffer.
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            Canvas* c = out[i];
+            std::size_t j = i;
+            for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j) out[j] = out[j - 1];
+            out[j] = c;
+        }
         return out;
     }
 
@@ -83,10 +99,13 @@ public:
     }
 
     std::vector<Ref<Canvas>> canvases;
+    std::vector<Canvas*> live;  // LiveCanvases' list, kept for its storage
     Ref<InputField> focus;
 };
 
-void RegisterCanvas(Canvas* canvas) { UiSystem::Get().canvases.push_back(Ref<Canvas>(canvas)); }
+void RegisterCanvas(Canvas* canvas) {
+    UiSystem::Get().canvases.push_back(Ref<Canvas>(canvas));
+}
 
 namespace {
 bool GraphicContains(Graphic* g, Canvas* canvas, glm::vec2 screen) {
@@ -107,7 +126,8 @@ Selectable* SelectableOf(GameObject* go) {
 }  // namespace
 
 Graphic* UI::HitTest(glm::vec2 screen) {
-    auto canvases = UiSystem::Get().LiveCanvases();
+    // A copy: syncing below must not see the list rebuilt under it.
+    const std::vector<Canvas*> canvases = UiSystem::Get().LiveCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         UiSystem::SyncTree((*it)->gameObject());
         std::vector<Graphic*> graphics;
@@ -144,7 +164,8 @@ bool UI::ScreenCenterOf(GameObject* go, glm::vec2& out) {
     glm::vec2 corners[4];
     rt->GetWorldCorners(corners);
     glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
-    glm::vec3 ui = canvas->transform().InverseTransformPoint(canvas->transform().TransformPoint(glm::vec3(centre, 0)));
+    glm::vec3 ui =
+        canvas->transform().InverseTransformPoint(canvas->transform().TransformPoint(glm::vec3(centre, 0)));
     out = canvas->CanvasToScreen({ui.x, ui.y});
     return true;
 }
@@ -154,7 +175,11 @@ bool UI::IsOverWidget(glm::vec2 screen) {
     return hit && SelectableOf(hit->gameObject());
 }
 
-InputField* UI::Focused() { return UiSystem::Get().focus.Get(); }
-void UI::SetFocus(InputField* field) { UiSystem::Get().focus = Ref<InputField>(field); }
+InputField* UI::Focused() {
+    return UiSystem::Get().focus.Get();
+}
+void UI::SetFocus(InputField* field) {
+    UiSystem::Get().focus = Ref<InputField>(field);
+}
 
 }  // namespace mower

@@ -91,6 +91,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field(MOWER_MEMBER(upperCase))
         .Field(MOWER_MEMBER(bold))
         .Field(MOWER_MEMBER(language))
+        .Field(MOWER_MEMBER(richText))
         .Field(MOWER_MEMBER(lineSpacing))
         .Field(MOWER_MEMBER(outlineColor))
         .Field(MOWER_MEMBER(outlineWidth));
