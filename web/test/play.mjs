@@ -118,6 +118,7 @@ async function main() {
     if (!players.length || /error/.test(players[0])) fail("no object tagged Player in the match: " + players);
     const where = () => page.evaluate((p) => window.mower.get(p + " Transform.position"), players[0]);
     const start = vec(await where());
+    let farthest = 0;  // the drags go round, so the farthest point tells that it moved
     const cdp = await context.newCDPSession(page);
     const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent", { type,
       touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
@@ -128,16 +129,20 @@ async function main() {
         const a = (leg * 2 + i / 20) * Math.PI;
         await touch("touchMove", cx + 60 * Math.cos(a), cy + 60 * Math.sin(a));
         await sleep(50);
+        if (i % 10 === 0) {
+          const p = vec(await where());
+          farthest = Math.max(farthest, Math.hypot(p[0] - start[0], p[2] - start[2]));
+        }
       }
       await touch("touchEnd", 0, 0);
     }
     const end = vec(await where());
-    const moved = Math.hypot(end[0] - start[0], end[2] - start[2]);
+    const moved = Math.max(farthest, Math.hypot(end[0] - start[0], end[2] - start[2]));
     const score = Number(parse(await page.evaluate(() => window.mower.get("PlayerControl._score"))));
     const running = await page.evaluate(() => window.mower.get("GameMain.gameOverDO"));
     console.log(`web test: mower moved ${moved.toFixed(2)} m, score ${score}, ${running}`);
     if (!/= false/.test(running)) fail("the match is not running after the drags: " + running);
-    if (!(moved > 1)) fail(`the mower did not move (${start} -> ${end})`);
+    if (!(moved > 1)) fail(`the mower did not move (from ${start}, at most ${moved.toFixed(2)} m away)`);
     if (!(score > 0)) fail("nothing was cut (score " + score + ")");
     figures.fps = Number((await page.evaluate(() => new Promise((ok) => {
       let n = 0; const t = performance.now();
