@@ -27,7 +27,7 @@ int main() {
     Application::SetPersistentDataPath("/data");
     Prefs::Install(MakeWebPrefs());
     Audio::Install(MakeNullAudio());
-    Http::Install(MakeOfflineHttp());
+    Http::Install(MakeWebHttp());
     Notifications::Install(std::make_unique<RecordingNotifications>());
     Random::Seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     return StartWebLoop() ? 0 : 1;

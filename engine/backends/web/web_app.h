@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/app.h"
+#include "platform/http.h"
 #include "platform/prefs.h"
 
 namespace mower {
@@ -20,5 +21,8 @@ std::unique_ptr<IDevice> MakeWebDevice();
 // Settings in the browser's local storage, written through on every change (a written value is
 // there after a reload), read once at start.
 std::unique_ptr<IPrefsStore> MakeWebPrefs();
+
+// HTTP through the browser's fetch with the desktop client's limits.
+std::unique_ptr<IHttp> MakeWebHttp(HttpLimits limits = {});
 
 }  // namespace mower
