@@ -63,7 +63,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = a + " needs a non-empty value";
                 return std::nullopt;
             }
-            (a == "--script" ? o.script : a == "--data" ? o.dataDir : a == "--screenshot" ? o.screenshot : o.scene) = *v;
+            (a == "--script"       ? o.script
+             : a == "--data"       ? o.dataDir
+             : a == "--screenshot" ? o.screenshot
+                                   : o.scene) = *v;
         } else if (a == "--simulate" || a == "--seed" || a == "--first") {
             auto v = value(i, a);
             if (!v) return std::nullopt;

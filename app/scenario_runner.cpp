@@ -265,7 +265,8 @@ bool ScenarioRunner::RunLine(const std::string& raw, int line) {
     }
     bool shapeOk = (cmd == "touch" && args.size() == 2 && (args[1] == "down" || args[1] == "up")) ||
                    (cmd == "steer" && args.size() == 3) || (cmd == "click" && args.size() == 2) ||
-                   (cmd == "key" && args.size() == 2 && args[1] == "back") || (cmd == "events" && args.size() == 1);
+                   (cmd == "key" && args.size() == 2 && args[1] == "back") ||
+                   (cmd == "events" && args.size() == 1);
     if (cmd == "steer" && shapeOk) {
         double x, z;
         shapeOk = ParseRunnerNumber(args[1], -kMaxSteer, kMaxSteer, x) &&
@@ -303,9 +304,11 @@ bool ScenarioRunner::Prefs(const std::vector<std::string>& args, const std::stri
             // The value is the rest of the line after the type word, as written.
             std::size_t pos = raw.find(type, raw.find(key, raw.find("set") + 3) + key.size());
             std::string value = raw.substr(pos + type.size());
-            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+                value.erase(0, 1);
             while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             mower::Prefs::SetString(key, value);
         } else {
             return Fail(line, "usage: prefs set KEY int|float|string VALUE");
@@ -387,19 +390,30 @@ bool ScenarioRunner::Get(const std::vector<std::string>& args, int line) {
     std::string value;
     bool known = true;
     if (comp == "GameObject") {
-        if (fieldName == "active") value = go->activeSelf() ? "true" : "false";
-        else if (fieldName == "activeInHierarchy") value = go->activeInHierarchy() ? "true" : "false";
-        else if (fieldName == "name") value = go->name();
-        else if (fieldName == "tag") value = go->tag();
-        else known = false;
+        if (fieldName == "active")
+            value = go->activeSelf() ? "true" : "false";
+        else if (fieldName == "activeInHierarchy")
+            value = go->activeInHierarchy() ? "true" : "false";
+        else if (fieldName == "name")
+            value = go->name();
+        else if (fieldName == "tag")
+            value = go->tag();
+        else
+            known = false;
     } else if (comp == "Transform") {
         const Transform& t = go->transform();
-        if (fieldName == "position") value = Vec(t.position());
-        else if (fieldName == "localPosition") value = Vec(t.localPosition);
-        else if (fieldName == "localScale") value = Vec(t.localScale);
-        else if (fieldName == "eulerAngles") value = Vec(t.eulerAngles());
-        else if (fieldName == "localEulerAngles") value = Vec(t.localEulerAngles());
-        else known = false;
+        if (fieldName == "position")
+            value = Vec(t.position());
+        else if (fieldName == "localPosition")
+            value = Vec(t.localPosition);
+        else if (fieldName == "localScale")
+            value = Vec(t.localScale);
+        else if (fieldName == "eulerAngles")
+            value = Vec(t.eulerAngles());
+        else if (fieldName == "localEulerAngles")
+            value = Vec(t.localEulerAngles());
+        else
+            known = false;
     } else {
         const TypeInfo* type = FindType(comp);
         if (!type) return Fail(line, "unknown component \"" + comp + "\"");

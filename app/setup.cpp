@@ -1,10 +1,10 @@
 // Service set-up shared by the program's modes.
 #include "app/setup.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #if MOWER_DESKTOP
 #include "engine/backends/curl/curl_http.h"
@@ -36,8 +36,9 @@ std::string FindResourcesDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path candidate : {exe.parent_path() / "resources", exe.parent_path() / "../share/mower-arena/resources",
-                                   exe.parent_path() / "../resources"}) {
+        for (fs::path candidate :
+             {exe.parent_path() / "resources", exe.parent_path() / "../share/mower-arena/resources",
+              exe.parent_path() / "../resources"}) {
             if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec).string();
         }
     }
@@ -46,7 +47,8 @@ std::string FindResourcesDir() {
 
 std::string DataDir(const Options& options) {
     if (!options.dataDir.empty()) return options.dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "mower-arena").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "mower-arena").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local/share/mower-arena").string();
     return "mower-arena-data";

@@ -11,8 +11,8 @@
 #include "app/setup.h"
 #if MOWER_DESKTOP
 #include "engine/backends/curl/curl_http.h"
-#include "engine/backends/openal/openal_factory.h"
 #include "engine/backends/notify/desktop_notifications.h"
+#include "engine/backends/openal/openal_factory.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/backends/sqlite/sqlite_prefs.h"
 #endif
@@ -20,11 +20,11 @@
 #include "platform/audio.h"
 #include "platform/http.h"
 #include "platform/notifications.h"
-#include "platform/time.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "sdk/EventJournal.h"
 
 namespace mower {
@@ -57,7 +57,8 @@ int RunWindow(const Options& options) {
     Audio::Install(MakeOpenALAudio());
     Http::Install(MakeCurlHttp());
     // A screenshot replays virtual time: it must not show or drop the player's real reminders.
-    if (options.screenshot.empty()) Notifications::Install(MakeDesktopNotifications(WallClock::UnixSeconds()));
+    if (options.screenshot.empty())
+        Notifications::Install(MakeDesktopNotifications(WallClock::UnixSeconds()));
 
     // Screenshots replay the same match for the same --seed; play draws a new one each time.
     Random::Seed(options.screenshot.empty()

@@ -16,6 +16,7 @@
 #include "match/ContentPool.h"
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
+#include "platform/float_chars.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -24,7 +25,6 @@
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "progression/Var.h"
-#include "platform/float_chars.h"
 
 namespace mower {
 

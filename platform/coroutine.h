@@ -103,7 +103,9 @@ public:
         WaitAwaiter await_transform(WaitForSecondsRealtime w) {
             return {entry, detail::WaitKind::RealTime, w.seconds, {}};
         }
-        WaitAwaiter await_transform(WaitForEndOfFrame) { return {entry, detail::WaitKind::EndOfFrame, 0, {}}; }
+        WaitAwaiter await_transform(WaitForEndOfFrame) {
+            return {entry, detail::WaitKind::EndOfFrame, 0, {}};
+        }
         WaitAwaiter await_transform(WaitNextFrame) { return {entry, detail::WaitKind::NextFrame, 0, {}}; }
         WaitAwaiter await_transform(WaitUntil w) {
             return {entry, detail::WaitKind::Until, 0, std::move(w.condition)};

@@ -10,15 +10,33 @@
 
 namespace mower {
 
-double Time::time() { return World::Get().gameTime; }
-float Time::deltaTime() { return World::Get().deltaTime; }
-double Time::unscaledTime() { return World::Get().realTime; }
-float Time::unscaledDeltaTime() { return World::Get().unscaledDeltaTime; }
-float Time::timeScale() { return World::Get().timeScale; }
-void Time::SetTimeScale(float scale) { World::Get().timeScale = std::max(0.0f, scale); }
-float Time::fixedDeltaTime() { return World::kFixedStep; }
-std::uint64_t Time::frameCount() { return World::Get().frameCount; }
-bool Time::inFixedStep() { return World::Get().inFixedStep; }
+double Time::time() {
+    return World::Get().gameTime;
+}
+float Time::deltaTime() {
+    return World::Get().deltaTime;
+}
+double Time::unscaledTime() {
+    return World::Get().realTime;
+}
+float Time::unscaledDeltaTime() {
+    return World::Get().unscaledDeltaTime;
+}
+float Time::timeScale() {
+    return World::Get().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    World::Get().timeScale = std::max(0.0f, scale);
+}
+float Time::fixedDeltaTime() {
+    return World::kFixedStep;
+}
+std::uint64_t Time::frameCount() {
+    return World::Get().frameCount;
+}
+bool Time::inFixedStep() {
+    return World::Get().inFixedStep;
+}
 
 namespace {
 struct WallState {
@@ -31,7 +49,9 @@ WallState& Wall() {
 }
 }  // namespace
 
-void UseRealWallClock(bool real) { Wall().real = real; }
+void UseRealWallClock(bool real) {
+    Wall().real = real;
+}
 
 WallClock::TimePoint WallClock::Now() {
     return Wall().real ? std::chrono::system_clock::now() : Wall().virtualNow;
@@ -39,7 +59,9 @@ WallClock::TimePoint WallClock::Now() {
 std::int64_t WallClock::UnixSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count();
 }
-void WallClock::Set(TimePoint when) { Wall().virtualNow = when; }
+void WallClock::Set(TimePoint when) {
+    Wall().virtualNow = when;
+}
 
 // PCG32 (O'Neill): small, fast and the same everywhere.
 namespace {
@@ -67,7 +89,9 @@ Pcg32& Rng() {
 }
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { Rng().Seed(seed); }
+void Random::Seed(std::uint64_t seed) {
+    Rng().Seed(seed);
+}
 
 int Random::Range(int a, int b) {
     if (a > b) std::swap(a, b);
@@ -81,8 +105,12 @@ int Random::Range(int a, int b) {
     return static_cast<int>(a + static_cast<std::int64_t>(r % span));
 }
 
-float Random::Value() { return (Rng().Next() >> 8) * (1.0f / 16777216.0f); }
+float Random::Value() {
+    return (Rng().Next() >> 8) * (1.0f / 16777216.0f);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace mower

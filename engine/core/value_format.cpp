@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "platform/component.h"
+#include "platform/float_chars.h"
 #include "platform/gameobject.h"
 #include "platform/render.h"
 #include "platform/resources.h"
-#include "platform/float_chars.h"
 
 namespace mower {
 

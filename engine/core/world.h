@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/system.h"
-#include "platform/coroutine.h"
 #include "platform/component.h"
+#include "platform/coroutine.h"
 #include "platform/gameobject.h"
 #include "platform/scene.h"
 
@@ -24,8 +24,8 @@ struct CoroutineEntry {
     std::coroutine_handle<> root;
     std::coroutine_handle<> leaf;
     WaitKind wait = WaitKind::Ready;
-    double until = 0;             // clock value (game or real seconds) at which a timed wait ends
-    std::uint64_t frame = 0;      // frame of suspension, for next-frame waits
+    double until = 0;         // clock value (game or real seconds) at which a timed wait ends
+    std::uint64_t frame = 0;  // frame of suspension, for next-frame waits
     std::function<bool()> condition;
     bool done = false;
     bool stopped = false;
@@ -70,7 +70,8 @@ public:
     void StopCoroutine(Component* owner, CoroutineId id);
     void StopAllCoroutines(Component* owner);
     std::size_t RunningCoroutines() const;
-    void Invoke(Component* owner, std::string_view name, float delay, std::function<void()> call, float repeat);
+    void Invoke(Component* owner, std::string_view name, float delay, std::function<void()> call,
+                float repeat);
     void CancelInvoke(Component* owner, std::string_view name);
     bool IsInvoking(const Component* owner, std::string_view name) const;
 

@@ -42,7 +42,8 @@ NetworkReachability SdlDevice::Reachability() const {
 }
 
 void SdlDevice::OpenURL(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) Log::Error(std::string("could not open the address: ") + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        Log::Error(std::string("could not open the address: ") + SDL_GetError());
 }
 
 std::string SdlDevice::PlatformName() const {

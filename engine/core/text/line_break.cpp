@@ -260,10 +260,14 @@ void set_linebreaks_utf32(const char32_t* s, std::size_t n, const char*, char* o
     for (std::size_t i = 0; i < n; ++i) {
         char32_t c = s[i], next = i + 1 < n ? s[i + 1] : 0;
         char b = LINEBREAK_NOBREAK;
-        if (c == U'\n') b = LINEBREAK_MUSTBREAK;
-        else if (i + 1 == n) b = LINEBREAK_MUSTBREAK;
-        else if (ClosesAPhrase(next) || next == U' ') b = LINEBREAK_NOBREAK;
-        else if (c == U' ' || c == U'-' || IsIdeographic(c) || IsIdeographic(next)) b = LINEBREAK_ALLOWBREAK;
+        if (c == U'\n')
+            b = LINEBREAK_MUSTBREAK;
+        else if (i + 1 == n)
+            b = LINEBREAK_MUSTBREAK;
+        else if (ClosesAPhrase(next) || next == U' ')
+            b = LINEBREAK_NOBREAK;
+        else if (c == U' ' || c == U'-' || IsIdeographic(c) || IsIdeographic(next))
+            b = LINEBREAK_ALLOWBREAK;
         out[i] = b;
     }
 }
