@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/scenario_runner.h"
+#include "engine/backends/openal/openal_factory.h"
 #include "engine/backends/web/web_app.h"
 #include "engine/core/notify/notification_schedule.h"
 #include "platform/app.h"
@@ -26,7 +27,7 @@ int main() {
     Application::Install(MakeWebDevice());
     Application::SetPersistentDataPath("/data");
     Prefs::Install(MakeWebPrefs());
-    Audio::Install(MakeNullAudio());
+    Audio::Install(MakeOpenALAudio());
     Http::Install(MakeWebHttp());
     Notifications::Install(std::make_unique<RecordingNotifications>());
     Random::Seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));

@@ -45,11 +45,13 @@ void QuietAudioLibraryLogs() {
     done = true;
     // A developer who asks for OpenAL Soft's log keeps it.
     if (!std::getenv("ALSOFT_LOGLEVEL")) setenv("ALSOFT_LOGLEVEL", "0", 1);
+#ifndef __EMSCRIPTEN__  // no ALSA in a browser (and dlopen aborts there)
     // Kept open for the life of the process: the handler must outlive every ALSA call.
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
         if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
             set(&AlsaErrorLine);
     }
+#endif
 }
 
 std::string TakeAudioLibraryReason() {

@@ -11,7 +11,10 @@
 #include "engine/backends/openal/library_logs.h"
 #include "engine/backends/openal/openal_factory.h"
 
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define MOWER_AL_LOOPBACK 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +41,13 @@ ALenum FormatOf(const AudioFormatInfo& info) {
     return info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
+#if MOWER_AL_LOOPBACK
 LPALCRENDERSAMPLESSOFT RenderSamples() {
     static auto render =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     return render;
 }
+#endif
 
 }  // namespace
 
@@ -72,6 +77,7 @@ std::unique_ptr<OpenALAudio> OpenALAudio::OpenDefault() {
     return std::unique_ptr<OpenALAudio>(new OpenALAudio(device, context, false));
 }
 
+#if MOWER_AL_LOOPBACK
 std::unique_ptr<OpenALAudio> OpenALAudio::OpenLoopback(int sampleRate) {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE || RenderSamples() == nullptr) {
         Log::Error("audio: this OpenAL has no loopback device");
@@ -104,6 +110,13 @@ std::unique_ptr<OpenALAudio> OpenALAudio::OpenLoopback(int sampleRate) {
     }
     return std::unique_ptr<OpenALAudio>(new OpenALAudio(device, context, true));
 }
+#else
+// The browser's OpenAL has no loopback device (tests render through the desktop library).
+std::unique_ptr<OpenALAudio> OpenALAudio::OpenLoopback(int) {
+    Log::Error("audio: this OpenAL has no loopback device");
+    return nullptr;
+}
+#endif
 
 OpenALAudio::OpenALAudio(ALCdevice* device, ALCcontext* context, bool loopback)
     : device_(device), context_(context), loopback_(loopback) {
@@ -128,9 +141,14 @@ OpenALAudio::~OpenALAudio() {
 
 bool OpenALAudio::RenderLoopback(std::int16_t* out, int frames) {
     if (!loopback_ || frames <= 0) return false;
+#if MOWER_AL_LOOPBACK
     Bind();
     RenderSamples()(device_, out, frames);
     return true;
+#else
+    (void)out;
+    return false;
+#endif
 }
 
 void OpenALAudio::Bind() const {
