@@ -7,12 +7,15 @@ import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
+import os from "node:os";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDir = path.resolve(process.argv[2] || path.join(root, "build/web/web"));
 const shotPath = path.resolve(process.argv[3] || path.join(root, "docs/web.png"));
+// A failing run leaves its picture beside the temporary files, not in the docs.
+const failedShot = path.join(os.tmpdir(), "mower-web-failed.png");
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
 
 function fail(text) {
@@ -79,7 +82,7 @@ async function main() {
     await until(page, "the game", () => window.mower && window.Module && Module.calledRun &&
                 /Entry|StartScreen/.test(window.mower.query("scene")), 60).catch(async (e) => {
       console.error(logs.join("\n"));
-      await page.screenshot({ path: shotPath.replace(/\.png$/, "-failed.png") });
+      await page.screenshot({ path: failedShot });
       throw e;
     });
     // A new player is asked for consent first: tick the policy box, accept.
@@ -91,7 +94,7 @@ async function main() {
     }
     await until(page, "the menu", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(async (e) => {
       console.error("scene:", await scene());
-      await page.screenshot({ path: shotPath.replace(/\.png$/, "-failed.png") });
+      await page.screenshot({ path: failedShot });
       throw e;
     });
     figures.startupSeconds = (Date.now() - t0) / 1000;
@@ -111,7 +114,7 @@ async function main() {
         .then(() => true, () => false);
     }
     if (!started) {
-      await page.screenshot({ path: shotPath.replace(/\.png$/, "-failed.png") });
+      await page.screenshot({ path: failedShot });
       fail("the match did not start after tapping");
     }
     const players = (await page.evaluate(() => window.mower.query("find Player"))).split("\n").filter(Boolean);
