@@ -10,6 +10,8 @@
 
 namespace mower {
 
+class GameObject;
+
 // Returns an empty string on success, or the reason the command failed (stops the run).
 using RunnerCommand = std::function<std::string(const std::vector<std::string>& args, std::ostream& out)>;
 
@@ -21,5 +23,9 @@ const RunnerCommand* FindRunnerCommand(const std::string& name);
 // fractional integers are refused. Commands say the range in their usage line.
 bool ParseRunnerNumber(const std::string& word, double min, double max, double& out);
 bool ParseRunnerInt(const std::string& word, long long min, long long max, long long& out);
+
+// The widget a `click` or `type` path names: below a root of that first name, else below the first
+// object of that name anywhere; objects on their way out are skipped. nullptr when none.
+GameObject* FindRunnerWidget(const std::string& path);
 
 }  // namespace mower

@@ -5,31 +5,17 @@
 #include <ostream>
 
 #include "app/runner_hooks.h"
-#include "engine/core/world.h"
 #include "platform/gameobject.h"
 #include "platform/ui.h"
 
 namespace mower {
 namespace {
 
-GameObject* FindField(const std::string& path) {
-    auto slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
-    for (GameObject* root : World::Get().Roots())
-        if (root->name() == first && !root->PendingDestroy())
-            if (GameObject* g = rest.empty() ? root : root->Find(rest)) return g;
-    for (GameObject* go : World::Get().AllObjects())
-        if (go->name() == first && !go->PendingDestroy())
-            if (GameObject* g = rest.empty() ? go : go->Find(rest)) return g;
-    return nullptr;
-}
-
 const bool registered =
     RegisterRunnerCommand("type", [](const std::vector<std::string>& args, std::ostream& out) {
         if (args.size() < 2) return std::string("usage: type PATH TEXT");
         const std::string& path = args[0];
-        GameObject* go = FindField(path);
+        GameObject* go = FindRunnerWidget(path);
         if (!go) return std::string("no object at \"" + path + "\"");
         InputField* field = go->GetComponent<InputField>();
         if (!field) return std::string("\"" + path + "\" has no text field");

@@ -9,9 +9,8 @@
 #include "platform/ui.h"
 
 namespace mower {
-namespace {
 
-GameObject* FindForClick(const std::string& path) {
+GameObject* FindRunnerWidget(const std::string& path) {
     auto slash = path.find('/');
     std::string first = path.substr(0, slash);
     std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
@@ -24,10 +23,12 @@ GameObject* FindForClick(const std::string& path) {
     return nullptr;
 }
 
+namespace {
+
 const bool registered =
     RegisterRunnerCommand("click", [](const std::vector<std::string>& args, std::ostream& out) {
         const std::string& path = args[0];
-        GameObject* go = FindForClick(path);
+        GameObject* go = FindRunnerWidget(path);
         if (!go) return std::string("no object at \"" + path + "\"");
         glm::vec2 centre;
         if (!go->activeInHierarchy()) {

@@ -49,6 +49,13 @@ bool Window::BeginClose() {
     return true;
 }
 
+void Window::ShrinkAwayThenSlideOut(std::initializer_list<GameObject*> parts) {
+    Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
+    for (GameObject* part : parts)
+        if (part) s.Append(Tween::Scale(part, 1.2f, 0.15f)).Append(Tween::Scale(part, 0.0f, 0.3f));
+    s.OnComplete([this] { SlideOut(); });
+}
+
 void Window::SlideOut() {
     GameObject* self = gameObject();
     if (!_transform) {

@@ -9,6 +9,7 @@
 // ignored). Times are game seconds of the tweens. Main thread only.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/component.h"
@@ -61,6 +62,9 @@ protected:
     bool BeginClose();
     // The base slide-out, then the object is destroyed.
     void SlideOut();
+    // The accept animation of the reward dialogs: each of `parts` (empty ones skipped) pops up and
+    // shrinks away in turn, then the base slide-out.
+    void ShrinkAwayThenSlideOut(std::initializer_list<GameObject*> parts);
 
     // The entrance pulses of a derived dialog; its own close stops them so the two do not fight.
     void StopPulses() { pulses_.Kill(); }

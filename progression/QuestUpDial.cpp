@@ -66,10 +66,7 @@ void QuestUpDial::Accept() {
     AnalHelper::SendEvent(AnalHelper::TypeEvent::EV_OPN, id,
                           "SES_" + std::to_string(Var::counterSession.get()), "");
     PlayTrack(1);
-    Sequence s = Tween::Sequence().SetOwner(this).SetEase(Ease::InFlash);
-    if (trAccept) s.Append(Tween::Scale(trAccept, 1.2f, 0.15f)).Append(Tween::Scale(trAccept, 0.0f, 0.3f));
-    if (trRank) s.Append(Tween::Scale(trRank, 1.2f, 0.15f)).Append(Tween::Scale(trRank, 0.0f, 0.3f));
-    s.OnComplete([this] { SlideOut(); });
+    ShrinkAwayThenSlideOut({trAccept.Get(), trRank.Get()});
 }
 
 void QuestUpDial::Update() {

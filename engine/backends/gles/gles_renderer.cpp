@@ -27,6 +27,22 @@ const void* Offset(std::size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
 
+// The UI vertex layout on the buffer bound to GL_ARRAY_BUFFER (the sky quad uses it too); set again
+// after each upload, since a stream buffer may have moved to a fresh store.
+void BindUiVertexLayout() {
+    const auto stride = GLsizei(sizeof(UiVertex));
+    glEnableVertexAttribArray(shaders::kUiPosition);
+    glEnableVertexAttribArray(shaders::kUiUV);
+    glEnableVertexAttribArray(shaders::kUiColor);
+    glEnableVertexAttribArray(shaders::kUiMode);
+    glVertexAttribPointer(shaders::kUiPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(UiVertex, position)));
+    glVertexAttribPointer(shaders::kUiUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(shaders::kUiColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          Offset(offsetof(UiVertex, color)));
+    glVertexAttribPointer(shaders::kUiMode, 1, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, mode)));
+}
+
 class GlesRenderer final : public IRenderer {
 public:
     GlesRenderer() : textures_(builder_.images()) {}
@@ -172,17 +188,7 @@ void GlesRenderer::DrawSky(const DrawList& list) {
     glDepthMask(GL_FALSE);
     glBindVertexArray(uiVao_);
     skyVertices_.Upload(v, sizeof(v));
-    const auto stride = GLsizei(sizeof(UiVertex));
-    glEnableVertexAttribArray(shaders::kUiPosition);
-    glEnableVertexAttribArray(shaders::kUiUV);
-    glEnableVertexAttribArray(shaders::kUiColor);
-    glEnableVertexAttribArray(shaders::kUiMode);
-    glVertexAttribPointer(shaders::kUiPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(UiVertex, position)));
-    glVertexAttribPointer(shaders::kUiUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, uv)));
-    glVertexAttribPointer(shaders::kUiColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          Offset(offsetof(UiVertex, color)));
-    glVertexAttribPointer(shaders::kUiMode, 1, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, mode)));
+    BindUiVertexLayout();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 8);
     stats_.triangles += 6;
     ++stats_.drawCalls;
@@ -324,17 +330,7 @@ void GlesRenderer::DrawUi(const DrawList& list) {
     glBindVertexArray(uiVao_);
     uiVertices_.Upload(list.uiVertices.data(), list.uiVertices.size() * sizeof(UiVertex));
     uiIndices_.Upload(list.uiIndices.data(), list.uiIndices.size() * sizeof(std::uint32_t));
-    const auto stride = GLsizei(sizeof(UiVertex));
-    glEnableVertexAttribArray(shaders::kUiPosition);
-    glEnableVertexAttribArray(shaders::kUiUV);
-    glEnableVertexAttribArray(shaders::kUiColor);
-    glEnableVertexAttribArray(shaders::kUiMode);
-    glVertexAttribPointer(shaders::kUiPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(UiVertex, position)));
-    glVertexAttribPointer(shaders::kUiUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, uv)));
-    glVertexAttribPointer(shaders::kUiColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          Offset(offsetof(UiVertex, color)));
-    glVertexAttribPointer(shaders::kUiMode, 1, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, mode)));
+    BindUiVertexLayout();
 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, textures_.Atlas(builder_.text().atlas()));
