@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version and plays it in headless Chromium (web/test/play.mjs): the menu, a
-# match steered by touch drags, a stored value over a reload; saves docs/web.png.
+# match steered by touch drags, a stored value over a reload, the fonts of an English and a
+# Japanese page; saves docs/web.png and docs/web-ja.png.
 # Needs `bash tools/setup.sh --web` once.
 #
 #   bash tools/web/test.sh          build the C libraries if missing, the web preset, then the test

@@ -65,6 +65,7 @@ const vec = (answer) => parse(answer).replace(/[()]/g, "").split(",").map(Number
 // Japanese player's page fetches the Japanese faces (and no other) and, once they are there,
 // the consent screen and the menu draw no missing glyph. Saves docs/web-ja.png.
 async function checkFontsPerLanguage(browser, url, figures) {
+  const t0 = Date.now();
   const fontsAnswer = (page) => page.evaluate(() => window.mower.query("fonts"));
   const missing = (answer) => Number(/missing=(\d+)/.exec(answer)?.[1] ?? NaN);
   for (const locale of ["en-US", "ja-JP"]) {
@@ -106,6 +107,21 @@ async function checkFontsPerLanguage(browser, url, figures) {
     figures["firstLoadBytes_" + locale] = bytes;
     await context.close();
   }
+  // The Japanese faces cannot be had (the server answers 404): the texts show their boxes rather
+  // than staying blank, and the page goes on.
+  const context = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true,
+                                             locale: "ja-JP" });
+  await context.route(/\/fonts\/.*CJK/, (route) => route.fulfill({ status: 404, body: "" }));
+  const page = await context.newPage();
+  await page.goto(url);
+  await until(page, "the Japanese faces to fail", () => window.mower && / ja=failed/.test(window.mower.query("fonts")), 60)
+    .catch(async (e) => { await page.screenshot({ path: failedShot }); throw e; });
+  await sleep(500);
+  const answer = await fontsAnswer(page);
+  console.log(`web test: ja-JP without its faces: fonts ${answer}`);
+  if (!(missing(answer) > 0)) fail("a page whose faces failed draws no boxes: " + answer);
+  await context.close();
+  figures.fontChecksSeconds = (Date.now() - t0) / 1000;
 }
 
 async function main() {

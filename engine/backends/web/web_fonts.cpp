@@ -29,6 +29,8 @@ namespace {
 
 // Far above any subset we make (a CJK face of the game's texts is a few hundred KB).
 constexpr std::uint64_t kMaxFontBytes = 16u * 1024u * 1024u;
+// A stalled transfer gives up, so the waiting texts show their boxes rather than nothing.
+constexpr unsigned kFetchTimeoutMs = 30000;
 
 struct PackageFile {
     std::string path;  // under resources/, and the address beside the page
@@ -128,6 +130,7 @@ void Fetch(const std::string& name) {
         emscripten_fetch_attr_init(&attr);
         std::strcpy(attr.requestMethod, "GET");
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.timeoutMSecs = kFetchTimeoutMs;
         attr.onsuccess = OnSuccess;
         attr.onerror = OnError;
         attr.userData = new Transfer{name, file};
