@@ -80,11 +80,13 @@ async function checkFontsPerLanguage(browser, url, figures) {
       bytes += (await r.sizes().catch(() => ({ responseBodySize: 0 }))).responseBodySize;
     });
     const shot = async (e) => { await page.screenshot({ path: failedShot }); throw e; };
+    const loadStart = Date.now();
     await page.goto(url);
     await until(page, "the game (" + locale + ")", () => window.mower && window.Module && Module.calledRun &&
                 /Entry|StartScreen/.test(window.mower.query("scene")), 60).catch(shot);
     if (locale === "ja-JP") {
       await until(page, "the Japanese faces", () => / ja=ready/.test(window.mower.query("fonts")), 30).catch(shot);
+      figures.japaneseFacesReadySeconds = (Date.now() - loadStart) / 1000;
     }
     // The consent screen: its texts laid out in the page's language.
     await sleep(1500);
@@ -99,9 +101,11 @@ async function checkFontsPerLanguage(browser, url, figures) {
     const cjk = fetched.filter((u) => /CJK/.test(u));
     console.log(`web test: ${locale}: fonts ${answer}; fetched ${cjk.join(" ") || "no CJK face"}; ${bytes} bytes in all`);
     if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
-    if (locale === "en-US" && cjk.length) fail("a Latin player's page fetched " + cjk.join(" "));
+    if (locale === "en-US" && fetched.length) fail("a Latin player's page fetched " + fetched.join(" "));
     if (locale === "ja-JP") {
       if (!cjk.length || cjk.some((u) => !/CJKjp/.test(u))) fail("a Japanese page fetched " + (cjk.join(" ") || "no CJK face"));
+      // The page started them at load and the game took those: each face came once.
+      if (new Set(cjk).size !== cjk.length) fail("a Japanese face was fetched twice: " + cjk.join(" "));
       await page.screenshot({ path: path.join(path.dirname(shotPath), "web-ja.png") });
     }
     figures["firstLoadBytes_" + locale] = bytes;
