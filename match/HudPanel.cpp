@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gameobject.h"
+#include "platform/time.h"
 
 namespace mower {
 
@@ -39,6 +40,17 @@ const std::vector<Ref<HudPanel>>& HudPanel::Live() {
 }
 
 bool HudPanel::ScreenRect(Rect& out) const {
+    // Every label asks every panel each frame; the layout is worked out once per frame.
+    const std::uint64_t frame = Time::frameCount();
+    if (frame != cachedFrame_) {
+        cachedFrame_ = frame;
+        cachedOk_ = Measure(cachedRect_);
+    }
+    out = cachedRect_;
+    return cachedOk_;
+}
+
+bool HudPanel::Measure(Rect& out) const {
     if (!gameObject()->activeInHierarchy()) return false;
     RectTransform* rt = GetComponent<RectTransform>();
     Canvas* canvas = nullptr;

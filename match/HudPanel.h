@@ -5,6 +5,7 @@
 // Main thread only. A panel that is not under a canvas has no rectangle and is skipped.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/component.h"
@@ -29,6 +30,12 @@ public:
 
     // The enabled panels of the loaded scenes. No allocation once the list has grown.
     static const std::vector<Ref<HudPanel>>& Live();
+
+private:
+    bool Measure(Rect& out) const;
+    mutable std::uint64_t cachedFrame_ = ~std::uint64_t(0);
+    mutable Rect cachedRect_;
+    mutable bool cachedOk_ = false;
 };
 
 }  // namespace mower
