@@ -7,7 +7,6 @@
 #include "match/HudPanel.h"
 #include "platform/gameobject.h"
 #include "platform/screen.h"
-#include "platform/time.h"
 #include "platform/transform.h"
 
 namespace mower {
@@ -17,17 +16,13 @@ MOWER_REGISTER(KeepOffHud)
 namespace {
 
 // Width of one code point as a share of the line height: a little above the UI face's average,
-// so a label fades just before its widest names would touch a panel, never after.
+// so the rectangle holds the widest bot nicknames as drawn (checked against the renderer).
 constexpr float kAdvance = 0.5f;
-
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
-}
 
 }  // namespace
 
 void KeepOffHud::Reflect(TypeBuilder<KeepOffHud>& t) {
-    t.Field(MOWER_MEMBER(fadeTime)).Field(MOWER_MEMBER(shown));
+    t.Field(MOWER_MEMBER(fadeDistance)).Field(MOWER_MEMBER(shown));
 }
 
 void KeepOffHud::Awake() {
@@ -66,12 +61,16 @@ bool KeepOffHud::LabelScreenRect(const Camera& camera, Rect& out) const {
     return true;
 }
 
-bool KeepOffHud::TouchesPanel(const Rect& label) {
+float KeepOffHud::GapToPanels(const Rect& label) {
+    float gap = 1e9f;
     for (const Ref<HudPanel>& panel : HudPanel::Live()) {
         Rect r;
-        if (panel->ScreenRect(r) && Overlap(label, r)) return true;
+        if (!panel->ScreenRect(r)) continue;
+        const float dx = std::max({r.xMin() - label.xMax(), label.xMin() - r.xMax(), 0.0f});
+        const float dy = std::max({r.yMin() - label.yMax(), label.yMin() - r.yMax(), 0.0f});
+        gap = std::min(gap, std::sqrt(dx * dx + dy * dy));
     }
-    return false;
+    return gap;
 }
 
 void KeepOffHud::LateUpdate() {
@@ -79,9 +78,9 @@ void KeepOffHud::LateUpdate() {
     const Camera* camera = Camera::main();
     Rect mine;
     if (!label || !camera || !LabelScreenRect(*camera, mine)) return;
-    const float target = TouchesPanel(mine) ? 0.0f : 1.0f;
-    const float step = fadeTime > 0 ? Time::unscaledDeltaTime() / fadeTime : 1.0f;
-    shown = target < shown ? std::max(target, shown - step) : std::min(target, shown + step);
+    const float reach = fadeDistance * float(Screen::height()) / 1920.0f;
+    const float gap = GapToPanels(mine);
+    shown = reach > 0 ? std::clamp(gap / reach, 0.0f, 1.0f) : (gap > 0 ? 1.0f : 0.0f);
     // Whoever colours the label (the bot at set-up) sets its alpha; the fade scales it.
     if (label->color.a != written_) base_ = label->color.a;
     label->color.a = base_ * shown;

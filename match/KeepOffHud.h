@@ -1,10 +1,11 @@
 // Sits on a floating name label (the bot's nickname over its mower) and keeps it from showing
-// through or beside the HUD panels: while the label's rectangle on screen touches a panel it
-// fades out, and it fades back in once it is clear. A label never covers the leaderboard, the
-// clock or the level row, and does not blink as a bot drives along a panel's edge.
+// through or beside the HUD panels: as the label's rectangle on screen comes within `fadeDistance`
+// of a panel it fades, and where it would touch the panel it is gone. So a label never covers the
+// leaderboard, the clock, the level row or the back button, and it does not blink as a bot drives
+// along a panel's edge: how much shows follows the gap, not a timer.
 //
-// The fade runs on real time and scales the alpha of the label's colour; a fully faded label
-// stops drawing. A label behind the camera keeps its state. Main thread only.
+// The fade scales the alpha of the label's colour; a fully faded label stops drawing. A label
+// behind the camera keeps its state. Main thread only.
 #pragma once
 
 #include "platform/camera.h"
@@ -18,8 +19,10 @@ namespace mower {
 class KeepOffHud : public Component {
     MOWER_COMPONENT(KeepOffHud, Component)
 public:
-    float fadeTime = 0.15f;  // real seconds from shown to hidden and back
-    float shown = 1.0f;      // 0 hidden .. 1 fully shown
+    // The gap to the nearest panel over which the label fades, in pixels of a 1920-pixel-high
+    // screen (scaled to the real one).
+    float fadeDistance = 48.0f;
+    float shown = 1.0f;  // 0 hidden .. 1 fully shown
 
     static void Reflect(TypeBuilder<KeepOffHud>& t);
 
@@ -29,8 +32,9 @@ public:
     // The label's rectangle on screen as the renderer draws it for `camera`; false when it has
     // no text or lies behind the camera.
     bool LabelScreenRect(const Camera& camera, Rect& out) const;
-    // Whether a screen rectangle touches any live HUD panel.
-    static bool TouchesPanel(const Rect& label);
+    // Screen pixels from a rectangle to the nearest live HUD panel (with its margin); 0 where
+    // they touch or overlap, a large number when there is no panel.
+    static float GapToPanels(const Rect& label);
 
 private:
     Ref<TextMesh> label_;

@@ -1,7 +1,7 @@
 // Bot name labels against the HUD in the real match scene: a bot driven so its label would fall
 // on a panel (leaderboard, clock, level row, back button), or only brush its edge, has the label
-// faded out and not drawn; in the open field, and once clear again, it shows; the fade takes a few
-// frames, not one. Driven through the headless engine on the shipped scene and bot templates.
+// hidden and not drawn; near a panel it fades with the gap; in the open field it shows. Driven
+// through the headless engine on the shipped scene and bot templates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,42 +92,44 @@ glm::vec2 OpenField() {
     return {Screen::width() * 0.25f, Screen::height() * 0.7f};
 }
 
-TEST_F(HudLabelsTest, ALabelOnAPanelFadesOutAndComesBackInTheOpen) {
+TEST_F(HudLabelsTest, ALabelOnAPanelIsHiddenAndShowsAgainInTheOpen) {
     for (const char* panel : {"GameUI/LeaderBoard", "GameUI/GameScreen/timer_kills",
                               "GameUI/PlayerProgressLVL", "GameUI/GameScreen/btnBack"}) {
         SCOPED_TRACE(panel);
-        HoldLabelAt(OpenField(), 20);
+        HoldLabelAt(OpenField(), 2);
         ExpectShown(true);
-        HoldLabelAt(PanelRect(panel).center(), 2);
-        EXPECT_GT(guard_->shown, 0.0f) << "a fade, not a blink";
-        EXPECT_LT(guard_->shown, 1.0f);
-        HoldLabelAt(PanelRect(panel).center(), 12);
+        HoldLabelAt(PanelRect(panel).center(), 1);
         ExpectShown(false);
-        HoldLabelAt(OpenField(), 12);
+        HoldLabelAt(OpenField(), 1);
         ExpectShown(true);
     }
 }
 
-// The label's own width counts: a name whose centre is beside the level row but whose end runs
-// over it fades; one a few pixels clear of the row's margin stays.
-TEST_F(HudLabelsTest, TheLabelsWholeWidthIsKeptClearOfThePanel) {
+// The label's own width counts, and it fades over the last 48 pixels (of 1920) before a panel:
+// a name whose centre is beside the level row but whose end runs over it is hidden, one that
+// just touches the row's margin too; halfway through the fade it shows half; clear of it, fully.
+TEST_F(HudLabelsTest, TheLabelFadesWithItsGapToThePanelAndItsWholeWidthCounts) {
     label_->text = "Hedgehog_99";
     const Rect row = PanelRect("GameUI/PlayerProgressLVL");
+    const float reach = guard_->fadeDistance * float(Screen::height()) / 1920.0f;
     struct Case {
         const char* what;
         float gap;  // from the row's right edge (with its margin) to the label's left end
-        bool shown;
+        float shown;
     };
-    for (const Case& c : {Case{"its end over the row", -30.0f, false}, Case{"clear by 8 pixels", 8.0f, true},
-                          Case{"its end over the row again", -30.0f, false}}) {
+    for (const Case& c : {Case{"its end over the row", -30.0f, 0.0f}, Case{"touching", 0.0f, 0.0f},
+                          Case{"halfway", reach * 0.5f, 0.5f}, Case{"clear by 8 pixels", reach + 8.0f, 1.0f},
+                          Case{"its end over the row again", -30.0f, 0.0f}}) {
         SCOPED_TRACE(c.what);
         // The label's width on screen follows its depth, so the spot is found in a few steps.
         for (int step = 0; step < 4; ++step)
-            HoldLabelAt({row.xMax() + c.gap + LabelRect().width * 0.5f, row.center().y}, 5);
+            HoldLabelAt({row.xMax() + c.gap + LabelRect().width * 0.5f, row.center().y}, 3);
         const Rect mine = LabelRect();
         EXPECT_NEAR(mine.xMin(), row.xMax() + c.gap, 3.0f);
         EXPECT_GT(mine.center().x, row.xMax()) << "the label's centre is beside the row";
-        ExpectShown(c.shown);
+        EXPECT_NEAR(guard_->shown, c.shown, 0.1f);
+        EXPECT_FLOAT_EQ(label_->color.a, guard_->shown);
+        EXPECT_EQ(label_->enabled(), guard_->shown > 0.0f) << "a hidden label is not drawn";
     }
 }
 
