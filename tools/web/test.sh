@@ -14,11 +14,8 @@ export JOBS="${JOBS:-$(nproc)}"
 shot="${1:-build/web/web.png}"
 step() { printf 'web test: %s (%(%H:%M:%S)T)\n' "$1" -1; }
 
-step "C libraries"
-[ -f build/web-deps/lib/pkgconfig/harfbuzz.pc ] || bash tools/web/build-deps.sh
-step "web build"
-cmake --preset web >/dev/null
-cmake --build --preset web -j"$JOBS"
+step "web build (the C libraries first when missing)"
+bash tools/web/build.sh
 # The promotion server comes from the native build; build just it when that has not run.
 promo=build/release/tools/promo_server/promo_server
 if [ ! -x "$promo" ]; then
