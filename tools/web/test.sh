@@ -23,6 +23,12 @@ if [ ! -x "$promo" ]; then
     cmake --preset release >/dev/null
     cmake --build --preset release -j"$JOBS" --target promo_server
 fi
+# playwright-core needs Node.js 20 or later (Debian 12's own is 18).
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+    echo "web test: the browser driver needs Node.js 20 or later; this is $(node -v 2>/dev/null || echo none)" >&2
+    exit 1
+fi
 step "browser driver (npm ci)"
 (cd web && npm ci --silent --no-audit --no-fund)
 step "browser test"
