@@ -4,8 +4,8 @@
 //
 // The node grid and every list are made at the first rebuild and reused; each region owns one
 // engine mesh, made at the first rebuild and refilled (its version moves) on every later one:
-// the builder's lists are swapped into it, and its previous lists become the builder's storage,
-// so a rebuild copies nothing and, after the region's first, allocates nothing.
+// the builder's lists are swapped into it and taken back for the next rebuild, so a rebuild copies
+// nothing, the region holds one set of lists, and after its first rebuild it allocates nothing.
 // The first rebuild also sets the region's local height to `hightY` once, when `overrideCoordes`.
 // Limits: a map of another size than the first is not supported (the grid keeps its first
 // sizes); the mesh lies in the local X-Y plane, facing local -Z.
