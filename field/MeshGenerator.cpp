@@ -19,6 +19,19 @@ int MeshGenerator::PredictGeneratedTrianglesCount(int configuration) {
     return mower::PredictGeneratedTrianglesCount(configuration);
 }
 
+void MeshGenerator::Prepare(int width, int height, float squareSize) {
+    builder_.Prepare(width, height, squareSize);
+    MakeMesh();
+}
+
+void MeshGenerator::MakeMesh() {
+    if (mesh_) return;
+    mesh_ = std::make_shared<Mesh>();
+    mesh_->name = "grass " + gameObject()->name();
+    // A field has dozens of regions, each its own mesh: drawn as one batch, not one each.
+    mesh_->drawMerged = true;
+}
+
 void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
     if (!meshFilter) meshFilter = GetComponent<MeshFilter>();
     if (overrideCoordes) {
@@ -42,12 +55,7 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
             Log::Error("MeshGenerator on " + gameObject()->Path() + ": no MeshFilter to draw into");
         if (!mesh_) return;
     } else {
-        if (!mesh_) {
-            mesh_ = std::make_shared<Mesh>();
-            mesh_->name = "grass " + gameObject()->name();
-            // A field has dozens of regions, each its own mesh: drawn as one batch, not one each.
-            mesh_->drawMerged = true;
-        }
+        MakeMesh();
         // The filter may have been handed another mesh since; ours goes back in.
         if (filter->sharedMesh() != mesh_) filter->SetMesh(mesh_);
     }

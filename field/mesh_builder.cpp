@@ -59,6 +59,7 @@ constexpr Polygon kPolygons[16] = {
 
 void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
     hasGrid_ = true;
+    hasLast_ = false;  // the last map was of another size
     width_ = width;
     height_ = height;
     squareSize_ = squareSize;
@@ -76,7 +77,15 @@ void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
     }
     vertexIndex_.assign(nodes * 3, -1);
     fullSquare_.assign(squares, 0);
+    lastMap_.reserve(nodes);
+    columnVertices_.reserve(std::size_t(std::max(width, 1)));
+    columnTriangles_.reserve(std::size_t(std::max(width, 1)));
     ReserveLists();
+}
+
+void MeshBuilder::Prepare(int width, int height, float squareSize) {
+    if (width < 0 || height < 0 || (hasGrid_ && width == width_ && height == height_)) return;
+    CreateGrid(width, height, squareSize);
 }
 
 void MeshBuilder::ReserveLists() {

@@ -37,6 +37,10 @@ public:
     // is; the rest is rebuilt.
     void GenerateMesh(std::span<const float> map, int width, int height, float squareSize);
 
+    // Makes the node grid and reserves every list for a map of this size now, so the first
+    // rebuild allocates nothing either (nothing when the grid already has this size).
+    void Prepare(int width, int height, float squareSize);
+
     const GrassMeshData& mesh() const { return mesh_; }
     const std::vector<glm::vec3>& vertices() const { return mesh_.vertices; }
     const std::vector<std::uint32_t>& triangles() const { return mesh_.triangles; }

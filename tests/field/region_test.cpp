@@ -121,8 +121,11 @@ TEST_F(FieldTest, FirstCutRenewsTheMapAndBuildsTheFirstMesh) {
     EXPECT_TRUE(r->firstStart);
     EXPECT_EQ(r->meshGenerator.Get(), gen);
     EXPECT_EQ(r->offset, glm::vec3(kCell * (kCells - 1) / 2.0f, -kCell, kCell * (kCells - 1) / 2.0f));
-    // Until then the region draws the full-sheet stand-in, so cameras see it at its real size.
-    EXPECT_EQ(gen->mesh(), nullptr);
+    // Until then the region draws the full-sheet stand-in, so cameras see it at its real size;
+    // its own mesh is ready but not drawn yet.
+    ASSERT_NE(gen->mesh(), nullptr);
+    EXPECT_NE(filter->sharedMesh(), gen->mesh());
+    EXPECT_EQ(gen->rebuildCount(), 0);
     ASSERT_NE(filter->sharedMesh(), nullptr);
     EXPECT_GT(filter->sharedMesh()->bounds().size().x, 10.0f);
 
