@@ -2,6 +2,7 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -21,6 +22,47 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "sdk/EventJournal.h"
+#include "services/BuildSettings.h"
+
+namespace {
+
+// A page opened from this machine may name a local promotion server, ?promo=http://127.0.0.1:PORT/
+// (the browser test and developers run tools/promo_server on a port of their choosing). Anything
+// else, and the parameter on a page served from elsewhere, is ignored.
+// clang-format off
+EM_JS(char*, mower_js_local_promo_server, (), {
+    var params = new URLSearchParams(location.search);
+    if (!params.has("promo")) return 0;
+    var loopback = function (host) { return host === "127.0.0.1" || host === "localhost" || host === "[::1]"; };
+    var address = null;
+    try { address = new URL(params.get("promo")); } catch (e) { address = null; }
+    if (!loopback(location.hostname) || !address || address.protocol !== "http:" || !loopback(address.hostname) ||
+        address.pathname !== "/" || address.search || address.username || address.password) {
+        return stringToNewUTF8("");
+    }
+    return stringToNewUTF8(address.origin + "/");
+});
+// clang-format on
+
+void UseLocalPromotionServer() {
+    char* raw = mower_js_local_promo_server();
+    if (!raw) return;
+    const std::string address = raw;
+    std::free(raw);
+    if (address.empty()) {
+        mower::Log::Error(
+            "web: ignored ?promo= (only http://127.0.0.1:PORT/ or localhost, on a page served "
+            "from this machine)");
+        return;
+    }
+    // After the shipped settings are read (step 10), before any scene asks for offers.
+    mower::Application::RegisterBootStep(11, "local promotion server", [address] {
+        mower::BuildSettings::Set("crossPromotion.baseUrl", address);
+        mower::Log::Info("web: promotion server " + address + " (from the page's address)");
+    });
+}
+
+}  // namespace
 
 int main() {
     using namespace mower;
@@ -34,6 +76,7 @@ int main() {
     Http::Install(MakeWebHttp());
     Notifications::Install(std::make_unique<RecordingNotifications>());
     Random::Seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    UseLocalPromotionServer();
     return StartWebLoop() ? 0 : 1;
 }
 
