@@ -31,6 +31,9 @@ void ContentPool::Start() {
     constexpr int kMaxReserve = 64;
     GameMain* main = GameMain::Instance.Get();
     GameObject* hud = main ? main->GameUI.Get() : nullptr;
+    // The lists the popups come back to, sized for the reserve.
+    ScorePool.reserve(std::size_t(std::clamp(ScoreReserve, 0, kMaxReserve)));
+    SkullPool.reserve(std::size_t(std::clamp(SkullReserve, 0, kMaxReserve)));
     for (int i = 0; i < std::min(ScoreReserve, kMaxReserve); ++i) {
         GameObject* obj = MakeScorePopup(hud);
         if (!obj) break;

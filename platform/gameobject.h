@@ -60,6 +60,12 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same list into the caller's storage (cleared first), for callers that keep it.
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, std::vector<Component*>& out) const {
+        out.clear();
+        CollectInChildren(T::StaticType(), includeInactive, out);
+    }
     template <class T>
     std::vector<T*> GetComponents() const;
     Component* GetComponentByName(std::string_view typeName) const;

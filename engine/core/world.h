@@ -158,6 +158,9 @@ private:
     std::string activeSceneName_;
     std::unique_ptr<PendingLoad> pendingLoad_;
     bool destroying_ = false;
+    // DestroyNow's subtree walk, kept between calls.
+    std::vector<GameObject*> destroyOrder_, destroyStack_;
+    bool destroyListsBusy_ = false;
 };
 
 }  // namespace mower
