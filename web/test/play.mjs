@@ -180,7 +180,6 @@ async function checkBrowserBack(page) {
 // Japanese player's page fetches the Japanese faces (and no other) and, once they are there,
 // the consent screen and the menu draw no missing glyph. Saves web-ja.png beside the screenshot.
 async function checkFontsPerLanguage(browser, url, figures) {
-  const t0 = Date.now();
   const fontsAnswer = (page) => page.evaluate(() => window.mower.query("fonts"));
   const missing = (answer) => Number(/missing=(\d+)/.exec(answer)?.[1] ?? NaN);
   for (const locale of ["en-US", "ja-JP"]) {
@@ -236,7 +235,6 @@ async function checkFontsPerLanguage(browser, url, figures) {
   console.log(`web test: ja-JP without its faces: fonts ${answer}`);
   if (!(missing(answer) > 0)) fail("a page whose faces failed draws no boxes: " + answer);
   await context.close();
-  figures.fontChecksSeconds = (Date.now() - t0) / 1000;
 }
 
 async function main() {
