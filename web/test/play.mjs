@@ -21,7 +21,8 @@ const buildDir = path.resolve(process.argv[2] || path.join(root, "build/web/web"
 const shotPath = path.resolve(process.argv[3] || path.join(root, "docs/web.png"));
 // A failing run leaves its picture beside the temporary files, not in the docs.
 const failedShot = path.join(os.tmpdir(), "mower-web-failed.png");
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
+                ".otf": "font/otf", ".json": "application/json" };
 
 function fail(text) {
   console.error("web test: FAIL: " + text);
@@ -182,6 +183,73 @@ async function checkBrowserBack(page) {
   }
 }
 
+// Fonts per language: a Latin player's page fetches no CJK face and draws no missing glyph; a
+// Japanese player's page fetches the Japanese faces (and no other) and, once they are there,
+// the consent screen and the menu draw no missing glyph. Saves web-ja.png beside the screenshot.
+async function checkFontsPerLanguage(browser, url, figures) {
+  const t0 = Date.now();
+  const fontsAnswer = (page) => page.evaluate(() => window.mower.query("fonts"));
+  const missing = (answer) => Number(/missing=(\d+)/.exec(answer)?.[1] ?? NaN);
+  for (const locale of ["en-US", "ja-JP"]) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 780 }, deviceScaleFactor: 2,
+                                               hasTouch: true, isMobile: true, locale });
+    const page = await context.newPage();
+    const fetched = [];
+    let bytes = 0;
+    page.on("requestfinished", async (r) => {
+      const u = new URL(r.url()).pathname;
+      if (u.startsWith("/fonts/")) fetched.push(u);
+      bytes += (await r.sizes().catch(() => ({ responseBodySize: 0 }))).responseBodySize;
+    });
+    const shot = async (e) => { await page.screenshot({ path: failedShot }); throw e; };
+    const loadStart = Date.now();
+    await page.goto(url);
+    await until(page, "the game (" + locale + ")", () => window.mower && window.Module && Module.calledRun &&
+                /Entry|StartScreen/.test(window.mower.query("scene")), 60).catch(shot);
+    if (locale === "ja-JP") {
+      await until(page, "the Japanese faces", () => / ja=ready/.test(window.mower.query("fonts")), 30).catch(shot);
+      figures.japaneseFacesReadySeconds = (Date.now() - loadStart) / 1000;
+    }
+    // The consent screen: its texts laid out in the page's language.
+    await sleep(1500);
+    let answer = await fontsAnswer(page);
+    if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} consent screen: ${answer}`); }
+    await page.touchscreen.tap(52, 397);
+    await sleep(500);
+    await page.touchscreen.tap(195, 527);
+    await until(page, "the menu (" + locale + ")", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(shot);
+    await sleep(1500);
+    answer = await fontsAnswer(page);
+    const cjk = fetched.filter((u) => /CJK/.test(u));
+    console.log(`web test: ${locale}: fonts ${answer}; fetched ${cjk.join(" ") || "no CJK face"}; ${bytes} bytes in all`);
+    if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
+    if (locale === "en-US" && fetched.length) fail("a Latin player's page fetched " + fetched.join(" "));
+    if (locale === "ja-JP") {
+      if (!cjk.length || cjk.some((u) => !/CJKjp/.test(u))) fail("a Japanese page fetched " + (cjk.join(" ") || "no CJK face"));
+      // The page started them at load and the game took those: each face came once.
+      if (new Set(cjk).size !== cjk.length) fail("a Japanese face was fetched twice: " + cjk.join(" "));
+      await page.screenshot({ path: path.join(path.dirname(shotPath), "web-ja.png") });
+    }
+    figures["firstLoadBytes_" + locale] = bytes;
+    await context.close();
+  }
+  // The Japanese faces cannot be had (the server answers 404): the texts show their boxes rather
+  // than staying blank, and the page goes on.
+  const context = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true,
+                                             locale: "ja-JP" });
+  await context.route(/\/fonts\/.*CJK/, (route) => route.fulfill({ status: 404, body: "" }));
+  const page = await context.newPage();
+  await page.goto(url);
+  await until(page, "the Japanese faces to fail", () => window.mower && / ja=failed/.test(window.mower.query("fonts")), 60)
+    .catch(async (e) => { await page.screenshot({ path: failedShot }); throw e; });
+  await sleep(500);
+  const answer = await fontsAnswer(page);
+  console.log(`web test: ja-JP without its faces: fonts ${answer}`);
+  if (!(missing(answer) > 0)) fail("a page whose faces failed draws no boxes: " + answer);
+  await context.close();
+  figures.fontChecksSeconds = (Date.now() - t0) / 1000;
+}
+
 async function main() {
   await stat(path.join(buildDir, "mower.wasm")).catch(() => fail("no build in " + buildDir + " (cmake --build --preset web)"));
   const server = await serve();
@@ -320,6 +388,9 @@ async function main() {
     if (after < stored) fail(`the store lost values over the reload (${stored} -> ${after})`);
     figures.storedValues = stored;
     took("reload");
+
+    await checkFontsPerLanguage(browser, url, figures);
+    took("fonts");
   } finally {
     await browser.close();
     server.close();
