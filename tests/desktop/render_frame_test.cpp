@@ -207,6 +207,23 @@ TEST_F(RenderFrameTest, FewOfAKindAndGrassMergeIntoOneDrawPerState) {
     EXPECT_NE(std::find_if(again.worldVertices.begin(), again.worldVertices.end(),
                            [](const WorldVertex& v) { return v.position == glm::vec3(1, -1, 0); }),
               again.worldVertices.end());
+
+    // A cone that moves is drawn instanced while it moves and merges again once it held still.
+    auto mergedAndInstanced = [](const DrawList& l) {
+        std::pair<std::size_t, int> out{0, 0};
+        for (const WorldBatch& b : l.opaque) {
+            if (!b.mesh) out.first += b.indexCount;
+            if (b.mesh && b.mesh->name == "cone") out.second += int(b.instanceCount);
+        }
+        return out;
+    };
+    Transform& moving = FindByPath("cone0")->transform();
+    for (int f = 0; f < 3; ++f) {
+        moving.localPosition.y += 0.1f;
+        EXPECT_EQ(mergedAndInstanced(Build()), std::make_pair(2 * cone + cube + 3, 1)) << "frame " << f;
+    }
+    for (int f = 0; f < int(ScenePass::kStillFrames); ++f) Build();
+    EXPECT_EQ(mergedAndInstanced(Build()), std::make_pair(3 * cone + cube + 3, 0));
 }
 
 TEST_F(RenderFrameTest, TransparentThingsDrawBackToFrontAfterOpaqueOnes) {

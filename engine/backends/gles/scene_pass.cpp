@@ -172,11 +172,29 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     EmitBatches(out);
 }
 
-void ScenePass::AddMerged(const MeshRecord& rec, DrawList& out) {
+ScenePass::Baked& ScenePass::BakedFor(const MeshRecord& rec) {
+    auto [it, first] = baked_.try_emplace(rec.owner);
+    Baked& baked = it->second;
+    if (first) {
+        // Taken as still until it is seen to move.
+        baked.lastFrame = frame_;
+        baked.seenModel = rec.instance.model;
+        baked.stillFrames = kStillFrames;
+    } else if (baked.lastFrame != frame_) {
+        baked.lastFrame = frame_;
+        if (baked.seenModel == rec.instance.model) {
+            if (baked.stillFrames < kStillFrames) ++baked.stillFrames;
+        } else {
+            baked.seenModel = rec.instance.model;
+            baked.stillFrames = 0;
+        }
+    }
+    return baked;
+}
+
+void ScenePass::AddMerged(const MeshRecord& rec, Baked& baked, DrawList& out) {
     const Mesh& mesh = *rec.mesh;
     const glm::mat4& model = rec.instance.model;
-    Baked& baked = baked_[rec.owner];
-    baked.lastFrame = frame_;
     const std::vector<glm::vec3>& positions = mesh.vertices();
     if (baked.meshId != mesh.id() || baked.version != mesh.version() || baked.model != model ||
         !(baked.tint == rec.tint) || baked.vertices.size() != positions.size()) {
@@ -415,10 +433,16 @@ void ScenePass::EmitBatches(DrawList& out) {
         const bool merge = first.mesh->drawMerged || (mergeSmallGroups_ && j - i < kInstancedFrom &&
                                                       first.mesh->vertices().size() <= kMergeVertices);
         for (std::size_t k = i; k < j; ++k) {
-            if (merge)
-                AddMerged(opaqueMeshes_[order_[k]], out);
+            MeshRecord& rec = opaqueMeshes_[order_[k]];
+            if (!merge) {
+                addMesh(out.opaque, rec);
+                continue;
+            }
+            Baked& baked = BakedFor(rec);
+            if (first.mesh->drawMerged || baked.stillFrames >= kStillFrames)
+                AddMerged(rec, baked, out);
             else
-                addMesh(out.opaque, opaqueMeshes_[order_[k]]);
+                addMesh(out.opaque, rec);
         }
         i = j;
     }
