@@ -67,6 +67,7 @@ private:
         WorldState state;
         std::uint32_t first = 0, count = 0;
         float depth = 0;
+        bool kept = false;  // indexes the kept vertices
     };
 
     struct View {
@@ -87,7 +88,11 @@ private:
     void AddTrail(TrailRenderer& r, DrawList& out);
     void AddParticles(ParticleSystem& r, DrawList& out);
     void AddText(TextMesh& r, DrawList& out);
-    void AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend);
+    void AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend,
+                     bool kept = false);
+    // Room for n vertices in the kept store at baked's place, moved to the end when it outgrew it.
+    void Place(Baked& baked, std::uint32_t n);
+    void CompactKept();
     void Quad(DrawList& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
               glm::vec4 uv, std::uint32_t color);
     void EmitBatches(DrawList& out);
@@ -129,11 +134,17 @@ private:
         glm::mat4 model{1.0f};
         Color tint;
         std::uint64_t lastFrame = 0;
-        std::vector<WorldVertex> vertices;
-        glm::mat4 seenModel{0.0f};     // the transform at the renderer's last frame
-        std::uint8_t stillFrames = 0;  // frames in a row it held (saturates)
+        bool placed = false;                              // has a place in kept_
+        std::uint32_t base = 0, count = 0, capacity = 0;  // its vertices in kept_
+        std::vector<std::uint32_t> indices;               // its triangles, offset by base
+        glm::mat4 seenModel{0.0f};                        // the transform at the renderer's last frame
+        std::uint8_t stillFrames = 0;                     // frames in a row it held (saturates)
     };
     std::unordered_map<const void*, Baked> baked_;  // by renderer
+    std::vector<WorldVertex> kept_;                 // every baked copy, at its place
+    std::size_t keptGarbage_ = 0;                   // vertices of places no longer used
+    std::uint64_t keptVersion_ = 1, keptSince_ = 0;
+    std::uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
     std::uint64_t frame_ = 0;
     bool mergeSmallGroups_ = true;
 };
