@@ -12,11 +12,19 @@
 //                       the CPU cost of one 1/60 s frame of the running match (game logic and
 //                       the engine's frame): its 99th percentile and its worst frame
 //   allocs_per_frame_steady
-//                       heap allocations per frame of the match after its first 10 s (target: 0)
+//                       heap allocations per frame of the match after its first 10 s, its last
+//                       frame apart (target: 0)
 //   allocs_per_frame_first_10s
 //                       the same over the match's first 10 s (caches and lists warming up)
+//   allocs_match_end    heap allocations of the frame in which the match ends (it builds the
+//                       results screen), per match
+// The run fails (aborts) when peak RSS reaches MOWER_BENCH_MAX_RSS_MB (set by the test gate,
+// which runs the match alone) or the steady allocations pass kMaxSteadyAllocsPerFrame, so the
+// short benchmark pass catches a regression.
 //   bots, score         bots created per match, and the player's score (a sanity check)
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +35,10 @@
 #include <vector>
 
 #include "alloc_counter.h"
+
 #include "app/setup.h"
 #include "app/simulator.h"
+#include "match/GameMain.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -37,6 +47,9 @@ namespace mower {
 namespace {
 
 void ResetPeakRss() {
+    // Benchmarks that ran before in this process leave freed heap the allocator still holds;
+    // hand it back first so the mark starts from what is really in use.
+    malloc_trim(0);
     // Writing 5 to clear_refs resets VmHWM to the current RSS (Linux 4.0 and later).
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -48,13 +61,23 @@ double ThreadSeconds() {
 }
 
 constexpr int kWarmFrames = 10 * 60;
+// The peak RSS limit (MB) is taken from MOWER_BENCH_MAX_RSS_MB: it means something only when the
+// match is the process's first benchmark, so the test gate runs it alone and sets it.
+double MaxPeakRssMb() {
+    const char* limit = std::getenv("MOWER_BENCH_MAX_RSS_MB");
+    return limit ? std::atof(limit) : 0.0;
+}
+// Not 0 yet: what is left are one-off events (a level-up's two pickups and their HUD arrows, a
+// region's first rebuild handing its mesh to the filter, a first tween or quest key); the bound
+// sits a little above what they cost, far under the 0.54 per frame before the pools.
+constexpr double kMaxSteadyAllocsPerFrame = 0.04;
 
 struct Probe final : FrameProbe {
     std::vector<double> frames;  // CPU seconds of each running frame
     double start = 0.0;
     double running = 0.0;
     int runningFrames = 0;  // of this match
-    long warmAllocations = 0, steadyAllocations = 0;
+    long warmAllocations = 0, steadyAllocations = 0, endAllocations = 0;
     long warmFrames = 0, steadyFrames = 0;
 
     void BeforeFrame() override {
@@ -69,7 +92,11 @@ struct Probe final : FrameProbe {
         if (!isRunning) return true;
         frames.push_back(spent);
         running += spent;
-        if (runningFrames++ < kWarmFrames) {
+        if (!GameMain::MatchRunning()) {
+            // The match ended in this frame: the results screen was built in it.
+            ++runningFrames;
+            endAllocations += allocations;
+        } else if (runningFrames++ < kWarmFrames) {
             warmAllocations += allocations;
             ++warmFrames;
         } else {
@@ -115,15 +142,27 @@ void BM_Match(benchmark::State& state) {
     const double n = static_cast<double>(std::max(index, 1));
     state.counters["match_s_per_cpu_s"] = cpu > 0.0 ? matchSeconds / cpu : 0.0;
     state.counters["running_s_per_cpu_s"] = probe.running > 0.0 ? matchSeconds / probe.running : 0.0;
-    state.counters["peak_rss_mb"] = static_cast<double>(Simulator::PeakRssKb()) / 1024.0;
     if (!probe.frames.empty()) {
         state.counters["frame_p99_ms"] = probe.frames[probe.frames.size() * 99 / 100] * 1000.0;
         state.counters["frame_max_ms"] = probe.frames.back() * 1000.0;
     }
     state.counters["allocs_per_frame_first_10s"] =
         probe.warmFrames ? double(probe.warmAllocations) / double(probe.warmFrames) : 0.0;
-    state.counters["allocs_per_frame_steady"] =
+    const double steady =
         probe.steadyFrames ? double(probe.steadyAllocations) / double(probe.steadyFrames) : 0.0;
+    state.counters["allocs_per_frame_steady"] = steady;
+    state.counters["allocs_match_end"] = double(probe.endAllocations) / n;
+    const double peakMb = static_cast<double>(Simulator::PeakRssKb()) / 1024.0;
+    state.counters["peak_rss_mb"] = peakMb;
+    if (const double limit = MaxPeakRssMb(); limit > 0.0 && peakMb >= limit) {
+        std::fprintf(stderr, "match_bench: peak RSS %.1f MB, the limit is %.0f MB\n", peakMb, limit);
+        std::abort();
+    }
+    if (steady > kMaxSteadyAllocsPerFrame) {
+        std::fprintf(stderr, "match_bench: %.3f heap allocations per steady frame, the limit is %.2f\n",
+                     steady, kMaxSteadyAllocsPerFrame);
+        std::abort();
+    }
     state.counters["match_s"] = matchSeconds / n;
     state.counters["bots"] = bots / n;
     state.counters["score"] = score / n;

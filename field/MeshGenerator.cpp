@@ -1,6 +1,6 @@
 // The region's mesh rebuild: the builder fills its reused lists, then they are swapped into the
 // region's own engine mesh (no copy, no index check: the builder numbers every vertex it uses).
-// The mesh's previous lists come back as the builder's storage for the next rebuild.
+// The next rebuild swaps them back out of the mesh and rebuilds only their changed part.
 #include "field/MeshGenerator.h"
 
 #include "platform/gameobject.h"
@@ -19,6 +19,19 @@ int MeshGenerator::PredictGeneratedTrianglesCount(int configuration) {
     return mower::PredictGeneratedTrianglesCount(configuration);
 }
 
+void MeshGenerator::Prepare(int width, int height, float squareSize) {
+    builder_.Prepare(width, height, squareSize);
+    MakeMesh();
+}
+
+void MeshGenerator::MakeMesh() {
+    if (mesh_) return;
+    mesh_ = std::make_shared<Mesh>();
+    mesh_->name = "grass " + gameObject()->name();
+    // A field has dozens of regions, each its own mesh: drawn as one batch, not one each.
+    mesh_->drawMerged = true;
+}
+
 void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
     if (!meshFilter) meshFilter = GetComponent<MeshFilter>();
     if (overrideCoordes) {
@@ -26,36 +39,30 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
         local = {local.x, hightY, local.z};
         overrideCoordes = false;
     }
-    // After a hand-over the last rebuild's lists are the mesh's: the builder keeps what it can.
-    MeshBuilder::PriorLists prior;
-    if (handedOver_ && mesh_)
-        prior = {&mesh_->vertices(), &mesh_->normals(), &mesh_->uv(), &mesh_->triangles()};
-    builder_.GenerateMesh(map, width, height, squareSize, handedOver_ && mesh_ ? &prior : nullptr);
+    // The lists live in the engine mesh between rebuilds: taken back, the builder keeps their
+    // unchanged part in place, and they go back filled. One set of storage per region.
+    GrassMeshData& lists = builder_.lists();
+    if (handedOver_ && mesh_) mesh_->SwapLists(lists.vertices, lists.normals, lists.uvs, lists.triangles);
+    builder_.GenerateMesh(map, width, height, squareSize);
     ++rebuilds_;
     handedOver_ = false;
 
     MeshFilter* filter = meshFilter.Get();
     if (!filter) {
-        // Without a holder there is nothing to draw; the lists still serve queries and tests.
+        // Without a holder there is nothing to draw; the lists still serve queries and tests (and
+        // go back into the mesh made earlier, which holds them between rebuilds).
         if (rebuilds_ == 1)
             Log::Error("MeshGenerator on " + gameObject()->Path() + ": no MeshFilter to draw into");
-        return;
+        if (!mesh_) return;
+    } else {
+        MakeMesh();
+        // The filter may have been handed another mesh since; ours goes back in.
+        if (filter->sharedMesh() != mesh_) filter->SetMesh(mesh_);
     }
-    if (!mesh_) {
-        mesh_ = std::make_shared<Mesh>();
-        mesh_->name = "grass " + gameObject()->name();
-        // A field has dozens of regions, each its own mesh: drawn as one batch, not one each.
-        mesh_->drawMerged = true;
-    }
-    // The filter may have been handed another mesh since; ours goes back in.
-    if (filter->sharedMesh() != mesh_) filter->SetMesh(mesh_);
 
     // The builder's normals are the ones the winding gives, so no recalculation follows.
-    GrassMeshData& lists = builder_.lists();
     mesh_->SwapLists(lists.vertices, lists.normals, lists.uvs, lists.triangles);
     handedOver_ = true;
-    // Only the region's first rebuild gets unreserved lists back (the new mesh's empty ones).
-    builder_.ReserveLists();
 }
 
 const std::vector<glm::vec3>& MeshGenerator::vertices() const {

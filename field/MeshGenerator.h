@@ -4,8 +4,8 @@
 //
 // The node grid and every list are made at the first rebuild and reused; each region owns one
 // engine mesh, made at the first rebuild and refilled (its version moves) on every later one:
-// the builder's lists are swapped into it, and its previous lists become the builder's storage,
-// so a rebuild copies nothing and, after the region's first, allocates nothing.
+// the builder's lists are swapped into it and taken back for the next rebuild, so a rebuild copies
+// nothing, the region holds one set of lists, and after its first rebuild it allocates nothing.
 // The first rebuild also sets the region's local height to `hightY` once, when `overrideCoordes`.
 // Limits: a map of another size than the first is not supported (the grid keeps its first
 // sizes); the mesh lies in the local X-Y plane, facing local -Z.
@@ -34,6 +34,9 @@ public:
 
     static void Reflect(TypeBuilder<MeshGenerator>& t);
 
+    // Readies the storage of a region of this size and its engine mesh (not yet handed to the
+    // filter, which keeps showing what it has), so the first rebuild allocates nothing.
+    void Prepare(int width, int height, float squareSize);
     // Rebuilds the mesh from `map` (levels[x * height + y]) with nodes `squareSize` apart.
     void GenerateMesh(std::span<const float> map, int width, int height, float squareSize);
 
@@ -47,11 +50,14 @@ public:
     const std::vector<std::vector<int>>& outlines() const { return builder_.outlines(); }
     static int PredictGeneratedTrianglesCount(int configuration);
 
-    // The engine mesh this region draws (nullptr before the first rebuild).
+    // The engine mesh this region draws (made when the region starts; the filter gets it at the
+    // first rebuild; nullptr before either).
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     int rebuildCount() const { return rebuilds_; }
 
 private:
+    void MakeMesh();
+
     MeshBuilder builder_;
     std::shared_ptr<Mesh> mesh_;
     bool handedOver_ = false;  // the last rebuild's lists are in mesh_

@@ -46,6 +46,9 @@ void RegionGenerator::Start() {
     // A cut that came before this first frame already renewed the map; filling it again would
     // throw that cut away.
     if (!HasMap()) GenerateMap();
+    // The mesh's storage now, with the field's, not when the region first comes into view.
+    if (MeshGenerator* generator = meshGenerator.Get(); generator && mask_)
+        generator->Prepare(mask_->width(), mask_->height(), scale);
 }
 
 void RegionGenerator::GenerateMap() {

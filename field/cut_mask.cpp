@@ -48,6 +48,8 @@ CutMask::CutMask(int width, int height, float scale)
 
 void CutMask::GenerateMap() {
     map_.resize(std::size_t(width_) * std::size_t(height_));
+    // A cut's rows never pass the map's height: no cut, however wide, grows this later.
+    rowOffsets_.reserve(std::size_t(height_));
     hasMap_ = true;
     FillMap();
 }

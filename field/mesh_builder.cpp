@@ -59,6 +59,7 @@ constexpr Polygon kPolygons[16] = {
 
 void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
     hasGrid_ = true;
+    hasLast_ = false;  // the last map was of another size
     width_ = width;
     height_ = height;
     squareSize_ = squareSize;
@@ -76,7 +77,15 @@ void MeshBuilder::CreateGrid(int width, int height, float squareSize) {
     }
     vertexIndex_.assign(nodes * 3, -1);
     fullSquare_.assign(squares, 0);
+    lastMap_.reserve(nodes);
+    columnVertices_.reserve(std::size_t(std::max(width, 1)));
+    columnTriangles_.reserve(std::size_t(std::max(width, 1)));
     ReserveLists();
+}
+
+void MeshBuilder::Prepare(int width, int height, float squareSize) {
+    if (width < 0 || height < 0 || (hasGrid_ && width == width_ && height == height_)) return;
+    CreateGrid(width, height, squareSize);
 }
 
 void MeshBuilder::ReserveLists() {
@@ -102,18 +111,16 @@ void MeshBuilder::Clear() {
     outlineQueryReady_ = false;
 }
 
-void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize,
-                               const PriorLists* prior) {
+void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
     const bool sameGrid = hasGrid_ && width == width_ && height == height_;
     const bool valid = width >= 0 && height >= 0 && map.size() >= std::size_t(width) * std::size_t(height);
-    // Where the last lists are, and whether they still are what the last rebuild made.
-    const std::vector<glm::vec3>& lastVertices = prior ? *prior->vertices : mesh_.vertices;
-    const std::vector<std::uint32_t>& lastTriangles = prior ? *prior->triangles : mesh_.triangles;
-    const bool reuse =
-        valid && sameGrid && hasLast_ && width_ > 1 && height_ > 1 &&
-        lastVertices.size() == columnVertices_.back() && lastTriangles.size() == columnTriangles_.back() &&
-        (!prior ||
-         (prior->normals->size() == lastVertices.size() && prior->uvs->size() == lastVertices.size()));
+    // Whether the lists still are what the last rebuild made (they may have been swapped out
+    // and back, or replaced meanwhile).
+    const std::size_t lastVertices = mesh_.vertices.size();
+    const bool reuse = valid && sameGrid && hasLast_ && width_ > 1 && height_ > 1 &&
+                       lastVertices == columnVertices_.back() &&
+                       mesh_.triangles.size() == columnTriangles_.back() &&
+                       mesh_.normals.size() == lastVertices && mesh_.uvs.size() == lastVertices;
     // The first square column whose output can differ: a changed node column changes the squares
     // on both its sides.
     int from = 0;
@@ -131,17 +138,7 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
     }
     const std::size_t keepVertices = reuse ? columnVertices_[std::size_t(from)] : 0;
     const std::size_t keepTriangles = reuse ? columnTriangles_[std::size_t(from)] : 0;
-    if (reuse && prior) {
-        // The kept part comes over from where the last lists went.
-        mesh_.vertices.assign(prior->vertices->begin(),
-                              prior->vertices->begin() + std::ptrdiff_t(keepVertices));
-        mesh_.normals.assign(prior->normals->begin(), prior->normals->begin() + std::ptrdiff_t(keepVertices));
-        mesh_.uvs.assign(prior->uvs->begin(), prior->uvs->begin() + std::ptrdiff_t(keepVertices));
-        mesh_.triangles.assign(prior->triangles->begin(),
-                               prior->triangles->begin() + std::ptrdiff_t(keepTriangles));
-        outlines_.clear();
-        outlineQueryReady_ = false;
-    } else if (reuse) {
+    if (reuse) {
         mesh_.vertices.resize(keepVertices);
         mesh_.normals.resize(keepVertices);
         mesh_.uvs.resize(keepVertices);

@@ -12,8 +12,9 @@
 // case a map of that size can give (3 vertices per node, 4 triangles per square), so later
 // rebuilds of the same region allocate nothing. A map of another size makes a new grid; a later
 // square size is ignored while the grid lives, as the region never changes its scale.
-// Hand-over: the lists may be swapped out (the region's engine mesh takes them without a copy
-// and gives its previous ones back as storage); ReserveLists then readies the returned storage.
+// Hand-over: the lists may be swapped out (the region's engine mesh holds them between rebuilds)
+// and must be swapped back in before the next rebuild, which keeps their unchanged part in place;
+// lists that no longer match the last rebuild's sizes are rebuilt whole.
 // Limits: vertex indices are 32-bit, so large regions do not wrap; a map span shorter than
 // width * height gives an empty mesh.
 #pragma once
@@ -30,29 +31,21 @@ namespace mower {
 
 class MeshBuilder {
 public:
-    // Where the last rebuild's lists went when they were swapped out (the engine mesh's lists).
-    struct PriorLists {
-        const std::vector<glm::vec3>* vertices = nullptr;
-        const std::vector<glm::vec3>* normals = nullptr;
-        const std::vector<glm::vec2>* uvs = nullptr;
-        const std::vector<std::uint32_t>* triangles = nullptr;
-    };
-
     // Rebuilds the lists from `map` (levels[x * height + y]) with nodes `squareSize` apart.
     // The output of the square columns left of the first changed map column is what the last
-    // rebuild made (the scan numbers vertices in column order), so it is taken from the last
-    // lists, which are the builder's own or, after a hand-over, `prior`; the rest is rebuilt.
-    void GenerateMesh(std::span<const float> map, int width, int height, float squareSize,
-                      const PriorLists* prior = nullptr);
+    // rebuild made (the scan numbers vertices in column order), so it stays in the lists as it
+    // is; the rest is rebuilt.
+    void GenerateMesh(std::span<const float> map, int width, int height, float squareSize);
+
+    // Makes the node grid and reserves every list for a map of this size now, so the first
+    // rebuild allocates nothing either (nothing when the grid already has this size).
+    void Prepare(int width, int height, float squareSize);
 
     const GrassMeshData& mesh() const { return mesh_; }
     const std::vector<glm::vec3>& vertices() const { return mesh_.vertices; }
     const std::vector<std::uint32_t>& triangles() const { return mesh_.triangles; }
-    // The lists for a caller to swap out. What is swapped in is only storage: the next rebuild
-    // clears it.
+    // The lists for a caller to swap out and back in (see Hand-over above).
     GrassMeshData& lists() { return mesh_; }
-    // Reserves the lists for the worst case of the current grid (nothing when they already hold it).
-    void ReserveLists();
     const std::vector<glm::vec3>& normals() const { return mesh_.normals; }
     const std::vector<glm::vec2>& uvs() const { return mesh_.uvs; }
 
@@ -74,6 +67,8 @@ public:
 
 private:
     void CreateGrid(int width, int height, float squareSize);
+    // Reserves the lists for the worst case of the current grid (nothing when they already hold it).
+    void ReserveLists();
     void Clear();
     // Vertex of node (x, y) itself (kind 0), of its edge towards the upper neighbour (1) or
     // towards the right-hand one (2); emitted on first use in this rebuild.

@@ -98,6 +98,11 @@ float Enemy::Difficulty(float coeffABtest, int counterGame) {
 // Set-up
 
 void Enemy::Start() {
+    // Room for the regions and colliders a big mower touches at once, so contacts mid-match
+    // do not grow these lists.
+    CutRegion.reserve(16);
+    touching_.reserve(16);
+    scratch_.reserve(8);
     CashAll();
     coeff = Difficulty(Var::coeffABtest, Var::counterGame);
     MakeName();
@@ -460,7 +465,8 @@ void Enemy::DeadEnemy() {
 
     t.SetPosition(glm::vec3(0.0f));
     // Parked where nobody should meet it; with its colliders off nobody can eliminate it again.
-    for (Collider* c : gameObject()->GetComponentsInChildren<Collider>(true)) c->SetEnabled(false);
+    gameObject()->GetComponentsInChildren<Collider>(true, scratch_);
+    for (Component* c : scratch_) static_cast<Collider*>(c)->SetEnabled(false);
     CutRegion.clear();
     SetEnabled(false);
 }

@@ -114,6 +114,7 @@ private:
     bool dead_ = false;  // DeadEnemy ran: a second call changes nothing
     // Contacts in progress, per other collider: the trigger and the bumper both hear a pair.
     std::vector<std::pair<Ref<Collider>, int>> touching_;
+    std::vector<Component*> scratch_;  // kept storage for one-off lists (the colliders at elimination)
 };
 
 }  // namespace mower

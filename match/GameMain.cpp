@@ -152,6 +152,8 @@ void GameMain::OnDestroy() {
 }
 
 void GameMain::Start() {
+    // The eating sounds are loaded with the match, not at their first bite.
+    for (const std::string& clip : eatSound) AudioSource::PreloadClip(clip);
     enemyName = NicknameTable();
     CreateMowers();
     if (NightTree) {

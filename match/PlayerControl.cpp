@@ -238,6 +238,7 @@ void PlayerControl::OnEnable() {
 }
 
 void PlayerControl::Start() {
+    CutRegion.reserve(16);  // the regions a big mower touches at once: no growth mid-match
     modelAnim();
     StartCoroutine(CheckCut());
 }

@@ -1,6 +1,7 @@
 // Timed removal of its own object.
 #include "match/existTime.h"
 
+#include "match/ContentPool.h"
 #include "platform/gameobject.h"
 
 namespace mower {
@@ -11,8 +12,13 @@ void existTime::Reflect(TypeBuilder<existTime>& t) {
     t.Field(MOWER_MEMBER(eTime));
 }
 
-void existTime::Start() {
-    Invoke("existTime", eTime, [this] { Destroy(gameObject()); });
+void existTime::OnEnable() {
+    Invoke("existTime", eTime, [this] {
+        if (ContentPool* pool = returnTo.Get())
+            pool->SetFreeSkullObj(gameObject());
+        else
+            Destroy(gameObject());
+    });
 }
 
 }  // namespace mower

@@ -5,8 +5,8 @@
 
 #include "frontend/DontDestroy.h"
 #include "frontend/SceneChange.h"
+#include "menus/SkinModel.h"
 #include "platform/log.h"
-#include "platform/render.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "progression/RankManager.h"
@@ -71,18 +71,12 @@ void CommonMain::ShowPreview() {
         if (!varPlayer.empty()) Log::Error("CommonMain: no preview for model " + std::to_string(model));
         return;
     }
+    // The preview's SkinModel dresses it in the chosen skin as it comes alive; a preview
+    // without one keeps the look the scene gave it, and that is worth a line in the log.
     GameObject* preview = varPlayer[model].Get();
+    if (!preview->GetComponent<SkinModel>())
+        Log::Error("CommonMain: preview " + preview->name() + " has no SkinModel; it keeps its scene skin");
     preview->SetActive(true);
-    // The body wears the chosen skin, as the player's mower will in the match.
-    if (GameObject* body = preview->Find("Model/Body"))
-        if (MeshRenderer* r = body->GetComponent<MeshRenderer>()) {
-            std::string skin = "skin_" + std::to_string(model) + "_" + std::to_string(Var::actSkin.get());
-            Material m = Material::Load(skin);
-            if (m.name.empty())
-                Log::Error("CommonMain: no material " + skin + " for the preview");
-            else
-                r->SetMaterial(m);
-        }
 }
 
 GameObject* CommonMain::ShownPreview() const {

@@ -79,6 +79,9 @@ public:
 
     // Sets the clip by resource name (stops what was playing, as a device source does).
     void SetClip(const std::string& name);
+    // Loads a clip into the process's clip cache now (as SetClip would at its first use), so a
+    // sound first played mid-match costs no load then. A missing clip logs as SetClip's does.
+    static void PreloadClip(const std::string& name, bool stream = false);
     void Play();  // from the start
     void Stop();
     void SetMute(bool value);

@@ -20,6 +20,7 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace std
 #endif
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -55,6 +56,18 @@ enum class WaitKind : std::uint8_t { Ready, GameTime, RealTime, EndOfFrame, Next
 void SetWait(CoroutineEntry* entry, WaitKind kind, double amount, std::function<bool()> until);
 void SetLeaf(CoroutineEntry* entry, std::coroutine_handle<> leaf);
 void MarkDone(CoroutineEntry* entry);
+// Routine frames come from the engine's pool: a free list per size class (64-byte steps up to
+// kPooledFrameMax), refilled from the heap only when more frames of a class are alive at once
+// than ever before; larger frames go to the heap directly. Main thread only, like routines.
+inline constexpr std::size_t kPooledFrameMax = 2048;
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+struct FramePoolStats {
+    std::uint64_t taken = 0;      // frames handed out
+    std::uint64_t fromHeap = 0;   // of them, new blocks (pool misses and large frames)
+    std::size_t pooledBytes = 0;  // bytes the pool holds in its blocks, in use or free
+};
+FramePoolStats FramePool();
 }  // namespace detail
 
 class [[nodiscard]] Coroutine {
@@ -90,6 +103,11 @@ public:
     struct promise_type {
         detail::CoroutineEntry* entry = nullptr;
         Handle continuation;
+
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeFrame(frame, size);
+        }
 
         Coroutine get_return_object() { return Coroutine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -60,6 +60,12 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same list into the caller's storage (cleared first), for callers that keep it.
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, std::vector<Component*>& out) const {
+        out.clear();
+        CollectInChildren(T::StaticType(), includeInactive, out);
+    }
     template <class T>
     std::vector<T*> GetComponents() const;
     Component* GetComponentByName(std::string_view typeName) const;
@@ -74,6 +80,8 @@ private:
 
     Component* FindComponent(const TypeInfo& type) const;
     void CollectInChildren(const TypeInfo& type, bool includeInactive, std::vector<Component*>& out) const;
+    // The first of what CollectInChildren would list, without a list.
+    Component* FindInChildren(const TypeInfo& type, bool includeInactive) const;
     Component* AddComponentOfType(const TypeInfo& type);
 
     std::string name_;
@@ -119,9 +127,7 @@ std::vector<T*> GameObject::GetComponents() const {
 }
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<Component*> found;
-    CollectInChildren(T::StaticType(), includeInactive, found);
-    return found.empty() ? nullptr : static_cast<T*>(found.front());
+    return static_cast<T*>(FindInChildren(T::StaticType(), includeInactive));
 }
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {

@@ -17,6 +17,7 @@
 
 #include "platform/component.h"
 #include "platform/reflect.h"
+#include "platform/ring_buffer.h"
 
 namespace mower {
 
@@ -271,8 +272,9 @@ public:
         glm::vec3 position;
         double laidAt;  // game time
     };
-    // Oldest first; the head (the object's own position) is drawn after the last point.
-    const std::deque<Point>& points() const { return points_; }
+    // Oldest first; the head (the object's own position) is drawn after the last point. The
+    // list keeps its storage, so a trail that stopped growing lays points without allocating.
+    const RingBuffer<Point>& points() const { return points_; }
     int positionCount() const { return static_cast<int>(points_.size()); }
     // Width at a point of the given age in seconds.
     float WidthAt(float age) const;
@@ -282,7 +284,7 @@ public:
     void LateUpdate() override;
 
 private:
-    std::deque<Point> points_;
+    RingBuffer<Point> points_;
 };
 
 // A burst of particles from the object's position, simulated on game time headless too, so

@@ -44,6 +44,8 @@ fi
 if ((web)); then
   # emcc and its optimizer; dpkg-dev unpacks source packages; the browser for the page's test
   packages+=(emscripten dpkg-dev chromium)
+  # the build's font subsetter (tools/web/subset_fonts.py)
+  packages+=(python3-fonttools)
   # npm installs the test's browser driver; it comes with Node.js (Debian's npm, or a Node.js
   # package that bundles it)
   command -v npm >/dev/null || packages+=(npm)

@@ -22,30 +22,31 @@ namespace {
 class ClipCache {
 public:
     void Clear() {
-        clips_.clear();
+        for (auto& clips : clips_) clips.clear();
         device_ = nullptr;
     }
     AudioClipId Get(const std::string& name, bool stream) {
         IAudioDevice* device = &Audio::Device();
         if (device != device_) {
-            clips_.clear();
+            for (auto& clips : clips_) clips.clear();
             device_ = device;
         }
-        auto key = std::make_pair(name, stream);
-        if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+        // Looked up by the caller's string: a clip set every frame costs no copy of its name.
+        auto& clips = clips_[stream ? 1 : 0];
+        if (auto it = clips.find(name); it != clips.end()) return it->second;
         AudioClipId id = 0;
         if (!Resources::Exists(name))
             Log::Error("AudioSource: no sound resource \"" + name + "\"");
         else if ((id = device->LoadClip(Resources::PathOf(name), stream)) == 0)
             Log::Error("AudioSource: sound \"" + name + "\" does not decode");
         // Failures are kept too, so a bad name logs once.
-        clips_.emplace(std::move(key), id);
+        clips.emplace(name, id);
         return id;
     }
 
 private:
     IAudioDevice* device_ = nullptr;
-    std::map<std::pair<std::string, bool>, AudioClipId> clips_;
+    std::map<std::string, AudioClipId, std::less<>> clips_[2];  // [0] loaded whole, [1] streamed
 };
 
 ClipCache& Clips() {
@@ -128,6 +129,10 @@ void AudioSource::LoadClipIfChanged() {
     loadedStream_ = stream;
     loadedClip_ = clip.empty() ? 0 : Clips().Get(clip, stream);
     Audio::Device().SetClip(voice_, loadedClip_);
+}
+
+void AudioSource::PreloadClip(const std::string& name, bool stream) {
+    if (!name.empty()) Clips().Get(name, stream);
 }
 
 void AudioSource::SetClip(const std::string& name) {

@@ -81,6 +81,15 @@ void GameObject::CollectInChildren(const TypeInfo& type, bool includeInactive,
     for (GameObject* child : children_) child->CollectInChildren(type, includeInactive, out);
 }
 
+Component* GameObject::FindInChildren(const TypeInfo& type, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    for (auto& c : components_)
+        if (c->typeInfo().IsA(type) && !c->PendingDestroy()) return c.get();
+    for (GameObject* child : children_)
+        if (Component* c = child->FindInChildren(type, includeInactive)) return c;
+    return nullptr;
+}
+
 Component* GameObject::AddComponentOfType(const TypeInfo& type) {
     Component* c = World::Get().NewComponent(this, type);
     if (c && activeInHierarchy_) World::Get().GoLive(c);

@@ -119,6 +119,8 @@ private:
     void DestroyComponentNow(Component* c);
     void KillRoutinesOf(Component* c);
     void FinishEntry(detail::CoroutineEntry& e);
+    // Moves finished entries to the spares.
+    void RecycleFinished();
     void ApplyPendingLoad();
     void UnloadScenes();
 
@@ -137,6 +139,7 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
     std::vector<std::unique_ptr<detail::CoroutineEntry>> routines_;
+    std::vector<std::unique_ptr<detail::CoroutineEntry>> spareRoutines_;  // finished, for reuse
     struct InvokeEntry {
         Ref<Component> owner;
         const Component* ownerRaw;
@@ -155,6 +158,9 @@ private:
     std::string activeSceneName_;
     std::unique_ptr<PendingLoad> pendingLoad_;
     bool destroying_ = false;
+    // DestroyNow's subtree walk, kept between calls.
+    std::vector<GameObject*> destroyOrder_, destroyStack_;
+    bool destroyListsBusy_ = false;
 };
 
 }  // namespace mower

@@ -211,9 +211,15 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::DestroyNow(GameObject* go) {
-    // Callbacks first, for the whole subtree, while every object in it still resolves.
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{go};
+    // Callbacks first, for the whole subtree, while every object in it still resolves. The walk's
+    // lists are the world's kept ones, unless a callback got here again while they are in use.
+    std::vector<GameObject*> ownOrder, ownStack;
+    const bool useKept = !destroyListsBusy_;
+    std::vector<GameObject*>& order = useKept ? destroyOrder_ : ownOrder;
+    std::vector<GameObject*>& stack = useKept ? destroyStack_ : ownStack;
+    destroyListsBusy_ = true;
+    order.clear();
+    stack.assign(1, go);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -261,6 +267,7 @@ void World::DestroyNow(GameObject* go) {
             objects_.pop_back();
         }
     }
+    if (useKept) destroyListsBusy_ = false;
 }
 
 std::vector<GameObject*> World::AllObjects() const {

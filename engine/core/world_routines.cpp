@@ -21,6 +21,57 @@ void SetLeaf(CoroutineEntry* entry, std::coroutine_handle<> leaf) {
 void MarkDone(CoroutineEntry* entry) {
     entry->done = true;
 }
+
+namespace {
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = kPooledFrameMax / kFrameStep;
+struct FreeBlock {
+    FreeBlock* next;
+};
+// Blocks are never given back: a class holds as many as were ever alive at once.
+struct FramePoolState {
+    FreeBlock* free[kFrameClasses] = {};
+    FramePoolStats stats;
+};
+FramePoolState& Pool() {
+    static FramePoolState pool;
+    return pool;
+}
+}  // namespace
+
+void* AllocateFrame(std::size_t size) {
+    FramePoolState& pool = Pool();
+    ++pool.stats.taken;
+    if (size == 0 || size > kPooledFrameMax) {
+        ++pool.stats.fromHeap;
+        return ::operator new(size);
+    }
+    const std::size_t cls = (size - 1) / kFrameStep;
+    if (FreeBlock* f = pool.free[cls]) {
+        pool.free[cls] = f->next;
+        return f;
+    }
+    ++pool.stats.fromHeap;
+    pool.stats.pooledBytes += (cls + 1) * kFrameStep;
+    return ::operator new((cls + 1) * kFrameStep);
+}
+
+void FreeFrame(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    if (size == 0 || size > kPooledFrameMax) {
+        ::operator delete(frame);
+        return;
+    }
+    FramePoolState& pool = Pool();
+    const std::size_t cls = (size - 1) / kFrameStep;
+    auto* f = static_cast<FreeBlock*>(frame);
+    f->next = pool.free[cls];
+    pool.free[cls] = f;
+}
+
+FramePoolStats FramePool() {
+    return Pool().stats;
+}
 }  // namespace detail
 
 std::coroutine_handle<> Coroutine::FinalAwaiter::await_suspend(Handle h) noexcept {
@@ -56,7 +107,15 @@ CoroutineId World::StartCoroutine(Component* owner, Coroutine routine) {
         h.destroy();
         return 0;
     }
-    auto entry = std::make_unique<detail::CoroutineEntry>();
+    // Finished entries are kept for the next routines, so starting one allocates nothing.
+    std::unique_ptr<detail::CoroutineEntry> entry;
+    if (spareRoutines_.empty()) {
+        entry = std::make_unique<detail::CoroutineEntry>();
+    } else {
+        entry = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+        *entry = detail::CoroutineEntry{};
+    }
     entry->id = nextRoutine_++;
     entry->owner = Ref<Component>(owner);
     entry->ownerRaw = owner;
@@ -147,7 +206,22 @@ void World::RunCoroutines(bool endOfFrame) {
         e->running = false;
         if (e->done || e->stopped) FinishEntry(*e);
     }
-    std::erase_if(routines_, [](auto& e) { return e->done; });
+    RecycleFinished();
+}
+
+void World::RecycleFinished() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i]->done) {
+            routines_[i]->owner = {};
+            routines_[i]->condition = nullptr;
+            spareRoutines_.push_back(std::move(routines_[i]));
+        } else {
+            if (kept != i) routines_[kept] = std::move(routines_[i]);
+            ++kept;
+        }
+    }
+    routines_.resize(kept);
 }
 
 }  // namespace mower

@@ -1,6 +1,8 @@
 // Routines on each clock, with the time scale at 0, nested routines, stopping, and delayed calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/engine_fixture.h"
 
 namespace mower {
@@ -56,6 +58,13 @@ public:
             co_await WaitForSecondsRealtime{0.025f};
             Mark("tick");
         }
+    }
+    // A frame with a big local, larger than the pool's biggest class.
+    Coroutine Big() {
+        char scratch[4096];
+        scratch[0] = 1;
+        co_await WaitNextFrame{};
+        Mark(scratch[0] == 1 ? "big" : "big-corrupt");
     }
     Coroutine StopsItself() {
         Mark("self-before");
@@ -168,6 +177,38 @@ TEST_F(CoroutineTest, StopDeactivateAndDestroyEndRoutines) {
     Destroy(w->gameObject());
     Frame();
     EXPECT_EQ(World::Get().RunningCoroutines(), 0u) << "routines die with their component";
+}
+
+// Routines started by game events reuse the frames and entries of finished ones: once as many were
+// alive at once as ever will be, starting more takes nothing from the heap. Frames too big for the
+// pool still work, from the heap.
+TEST_F(CoroutineTest, FinishedRoutinesFramesAreReused) {
+    Waiter* w = MakeWaiter();
+    auto round = [&] {
+        for (int i = 0; i < 20; ++i) {
+            w->StartCoroutine(w->Outer());  // nested: two frames of different sizes
+            w->StartCoroutine(w->Game(0.05f));
+            Frame();
+        }
+        Frame(30);
+    };
+    round();
+    const detail::FramePoolStats warm = detail::FramePool();
+    w->marks.clear();
+    round();
+    const detail::FramePoolStats after = detail::FramePool();
+    EXPECT_EQ(std::count_if(w->marks.begin(), w->marks.end(), [](auto& m) { return m.first == "outer-end"; }),
+              20);
+    EXPECT_GE(after.taken - warm.taken, 60u);
+    EXPECT_EQ(after.fromHeap, warm.fromHeap);
+    EXPECT_EQ(after.pooledBytes, warm.pooledBytes);
+    EXPECT_EQ(World::Get().RunningCoroutines(), 0u);
+
+    w->StartCoroutine(w->Big());
+    Frame(2);
+    EXPECT_NE(w->FrameOf("big"), 0u);
+    EXPECT_EQ(w->FrameOf("big-corrupt"), 0u);
+    EXPECT_EQ(detail::FramePool().fromHeap, after.fromHeap + 1);
 }
 
 TEST_F(CoroutineTest, DelayedCallsOnGameTime) {

@@ -4,6 +4,7 @@
 // Russian device asks for the Russian offer; the start-screen icon shows itself only once the
 // picture is there, and its panel's download button reports the click and opens the store page.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <fstream>
@@ -190,6 +191,34 @@ TEST_F(PromoClient, WithoutAPictureTheIconStaysHidden) {
     Frame(120);
     EXPECT_FALSE(icon->GetComponent<Button>()->interactable);
     EXPECT_EQ(icon->GetComponent<RectTransform>()->anchoredPosition(), glm::vec2(500, -500));
+}
+
+// The browser build reads the server from a page on another loopback port; a page of any other
+// site gets no permission to read the offers.
+TEST(PromoServerOrigins, OnlyPagesOnThisMachineMayReadTheAnswers) {
+    PromoServer server;
+    ASSERT_FALSE(server.address().empty());
+    httplib::Client client(server.address().substr(0, server.address().size() - 1));
+    const struct {
+        const char* origin;
+        bool allowed;
+    } cases[] = {{"http://127.0.0.1:8000", true},
+                 {"http://localhost:41234", true},
+                 {"http://[::1]:9", true},
+                 {"http://127.0.0.1", true},
+                 {"http://127.0.0.1.evil.example", false},
+                 {"http://localhost:80x", false},
+                 {"https://example.com", false},
+                 {"null", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        for (const char* path : {"/api/startscreen/any/eng/", "/pictures/missing.png"}) {
+            auto res = client.Get(path, {{"Origin", c.origin}});
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "")
+                << path;
+        }
+    }
 }
 
 }  // namespace

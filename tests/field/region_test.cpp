@@ -121,8 +121,11 @@ TEST_F(FieldTest, FirstCutRenewsTheMapAndBuildsTheFirstMesh) {
     EXPECT_TRUE(r->firstStart);
     EXPECT_EQ(r->meshGenerator.Get(), gen);
     EXPECT_EQ(r->offset, glm::vec3(kCell * (kCells - 1) / 2.0f, -kCell, kCell * (kCells - 1) / 2.0f));
-    // Until then the region draws the full-sheet stand-in, so cameras see it at its real size.
-    EXPECT_EQ(gen->mesh(), nullptr);
+    // Until then the region draws the full-sheet stand-in, so cameras see it at its real size;
+    // its own mesh is ready but not drawn yet.
+    ASSERT_NE(gen->mesh(), nullptr);
+    EXPECT_NE(filter->sharedMesh(), gen->mesh());
+    EXPECT_EQ(gen->rebuildCount(), 0);
     ASSERT_NE(filter->sharedMesh(), nullptr);
     EXPECT_GT(filter->sharedMesh()->bounds().size().x, 10.0f);
 
@@ -143,8 +146,8 @@ TEST_F(FieldTest, FirstCutRenewsTheMapAndBuildsTheFirstMesh) {
 }
 
 // Every rebuild along a mower's path lands in the region's one engine mesh exactly as the plain
-// builder makes it (normals as the winding gives them), and after the first two rebuilds the
-// mesh and the builder only trade the same two sets of storage back and forth.
+// builder makes it (normals as the winding gives them), and every rebuild after the first reuses
+// the one set of storage the region's lists live in.
 TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
     LoadRoots(RegionNode("Region", 0, 0));
     RegionGenerator* r = Region("Region");
@@ -160,7 +163,6 @@ TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
         const float t = float(i) * 0.09f;
         const int rebuilds = r->rebuildCount();
         r->Cut({4.5f * std::sin(t * 1.3f), 0.0f, -5.0f + t}, 0.75f + 0.25f * float(i % 5), true);
-        if (i == 2) storage.clear();  // the first rebuilds reserve the two sets
         storage.insert(mesh->vertices().data());
         storage.insert(mesh->triangles().data());
         storage.insert(mesh->normals().data());
@@ -179,7 +181,7 @@ TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
     }
     EXPECT_GT(mesh->version(), version);
     EXPECT_EQ(gen->mesh(), mesh);
-    EXPECT_LE(storage.size(), 8u);
+    EXPECT_EQ(storage.size(), 4u);
     // Becoming visible rebuilds from the map as it is now, whatever the cuts left waiting.
     r->OnBecameVisible();
     const GrassMeshData expected = plain.GenerateMesh(r->map(), kCells, kCells, kCell);

@@ -42,6 +42,29 @@ TEST(ScreenFlowRun, TheSplashFillsItsBarAndLeadsToTheMenuWhoseMusicStarts) {
         << run.out;
 }
 
+// A player's first session from a fresh profile: consent, splash, menu, the shop and back, a whole
+// match to its results and on to the menu. Nothing in the shipped data is missing or broken, so
+// the log has no error line and names no missing template, material or preview skin.
+TEST(ScreenFlowRun, AFirstSessionLogsNoErrorAndNothingMissing) {
+    const std::string results = "GameOverUI/GameOver/Buttons/";
+    auto run = test::RunMower(
+        "--headless --script -",
+        "seed 2\nscene Entry\nframes 2\nclick PrivacyPolicyApplyWindow/panel/PolicyToggle\n"
+        "click PrivacyPolicyApplyWindow/panel/Apply\nwait 4\nscene\n"
+        "click MenuUI/FrontUI/StartScreen/btnSkins\nwait 1\nscene\nclick MenuUI/FrontUI/ShopScreen/btnBack\n"
+        "wait 1\nclick MenuUI/FrontUI/StartScreen/btnPlay\nwait 6\nclick StartUI/Tutorial\nwait 170\n"
+        "get GameMain.gameOverDO\nclick " +
+            results + "btnTakeX2\nwait 8\nclick " + results + "btnContinue\nwait 2\nscene\nlog\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("scene = StartScreen\nscene = ShopScreen\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("GameMain.gameOverDO = true\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("scene = StartScreen\n", run.out.find("gameOverDO")), std::string::npos)
+        << run.out;
+    // A tap that did not land ("click ...: covered by ...") would leave the session short.
+    for (const char* bad : {"error: ", "not found", "no material", "no SkinModel", "missing", "click "})
+        EXPECT_EQ(run.out.find(bad), std::string::npos) << bad << " in:\n" << run.out;
+}
+
 TEST(ScreenFlowRun, TheStoredSwitchesMuteMusicAndSounds) {
     auto run = test::RunMower("--headless --script -",
                               "prefs set music int 0\nscene Splash\nget DontDestroy/Music AudioSource.mute\n"

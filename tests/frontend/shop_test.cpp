@@ -4,6 +4,7 @@
 // choice. Every run drives the real scenes through the scenario runner.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -14,8 +15,8 @@ namespace {
 
 const std::string kShop = "MenuUI/FrontUI/ShopScreen";
 
-RunResult Game(const std::string& script) {
-    return RunMower("--headless --script -",
+RunResult Game(const std::string& script, const std::string& args = "") {
+    return RunMower("--headless --script - " + args,
                     "prefs set PrivacyPolicyApplyWindow.Appear int 1\nprefs set counterGame int 2\n" + script,
                     "TZ=UTC");
 }
@@ -75,6 +76,43 @@ TEST(SkinShop, SelectingAnOpenTileCarriesModelAndSkinIntoTheMatch) {
                            "Player/Model/Body MeshRenderer.materials = [skin_1_3]\n"),
               std::string::npos)
         << run.out;
+}
+
+// The main menu's turning mower wears what the shop selected: on the way back from the shop and
+// at the next start of the game with the same profile. Only the chosen model is out.
+TEST(SkinShop, TheMenuPreviewWearsTheSelectedSkinAfterTheShopAndAcrossARestart) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("mower-preview-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    const std::string dataArg = "--data " + ShellQuote(data.string());
+    const std::string look =
+        "get Preview/Car_0 GameObject.active\nget Preview/Car_1 GameObject.active\n"
+        "get Preview/Car_1/Model/Body MeshRenderer.materials\nget Preview/Car_1/Model/Parts "
+        "MeshRenderer.materials\n";
+    const std::string expected =
+        "Preview/Car_0 GameObject.active = false\nPreview/Car_1 GameObject.active = true\n"
+        "Preview/Car_1/Model/Body MeshRenderer.materials = [skin_1_3]\n"
+        "Preview/Car_1/Model/Parts MeshRenderer.materials = [mower_parts]\n";
+    auto run = Game(
+        "prefs set Quest_9 int 1\nscene StartScreen\nclick MenuUI/FrontUI/StartScreen/btnSkins\n"
+        "wait 1\nclick " +
+            Tile(9) + "\nclick " + kShop + "/Select\nwait 1\nscene\n" + look +
+            "get Preview/Car_1 Transform.eulerAngles\nwait 1\nget Preview/Car_1 Transform.eulerAngles\n",
+        dataArg);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("scene = StartScreen\n" + expected), std::string::npos) << run.out;
+    // And it keeps turning on its stand.
+    const std::string turn = "Preview/Car_1 Transform.eulerAngles = ";
+    const size_t first = run.out.find(turn), second = run.out.rfind(turn);
+    ASSERT_NE(first, second) << run.out;
+    EXPECT_NE(run.out.substr(first, run.out.find('\n', first) - first),
+              run.out.substr(second, run.out.find('\n', second) - second));
+
+    auto next = Game("scene StartScreen\n" + look + "log\n", dataArg);
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out.rfind(expected, 0), 0u) << next.out;
+    EXPECT_EQ(next.out.find("SkinModel"), std::string::npos) << "no complaint about the skin: " << next.out;
+    fs::remove_all(data);
 }
 
 // A locked tile shows its quest with the numbers; the video button only for the video quests;

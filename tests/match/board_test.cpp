@@ -396,6 +396,50 @@ TEST_F(BoardHudTest, ASkullStandsFreeWhereItWasPutAndRemovesItself) {
     EXPECT_FALSE(held);  // the template's timer took it away
 }
 
+// A pool with a reserve makes its copies with the scene and hands them out first; with a skull
+// reserve a skull goes back to the pool when its timer ends, and its timer runs again each time
+// it is shown.
+TEST_F(BoardHudTest, AReserveIsMadeWithTheSceneAndSkullsComeBackToIt) {
+    std::string scene = kBoardScene;
+    const std::string plain = R"({"template": "MowerArena/Prefabs/ContentPool", "name": "ContentPool"})";
+    scene.replace(scene.find(plain), plain.size(),
+                  R"({"template": "MowerArena/Prefabs/ContentPool", "name": "ContentPool",
+                      "set": {"ContentPool.ScoreReserve": 2, "ContentPool.SkullReserve": 1}})");
+    WriteScene("BoardReserve", scene);
+    LoadNow("BoardReserve");
+    Frame();
+    ContentPool* pool = ContentPool::Instance.Get();
+    ASSERT_NE(pool, nullptr);
+    GameObject* hud = FindByPath("GameUI");
+    const std::vector<GameObject*> made = ChildrenNamed(hud, "ScoreAdd");
+    ASSERT_EQ(made.size(), 2u);
+    for (GameObject* p : made) EXPECT_FALSE(p->activeSelf());
+    EXPECT_TRUE(pool->ScorePool.empty()) << "the reserve is not the given-back list";
+
+    std::set<GameObject*> taken{pool->GetScoreAddObj(hud), pool->GetScoreAddObj(hud)};
+    EXPECT_EQ(taken, std::set<GameObject*>(made.begin(), made.end()));
+    for (GameObject* p : taken) EXPECT_TRUE(p->activeSelf());
+    EXPECT_NE(pool->GetScoreAddObj(hud), nullptr);
+    EXPECT_EQ(ChildrenNamed(hud, "ScoreAdd").size(), 3u) << "past the reserve, new ones are made";
+
+    GameObject* skull = pool->GetSkullAddObj(PlayerObject());
+    ASSERT_NE(skull, nullptr);
+    EXPECT_EQ(skull->parent(), nullptr);
+    EXPECT_TRUE(skull->activeSelf());
+    Ref<GameObject> held = skull;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Seconds(2.8f);
+        EXPECT_TRUE(held->activeSelf()) << "shown for its template's 3 s";
+        Seconds(0.3f);
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(held->activeSelf());
+        ASSERT_EQ(pool->SkullPool.size(), 1u);
+        EXPECT_EQ(pool->GetSkullAddObj(PlayerObject()), skull);
+        EXPECT_TRUE(pool->SkullPool.empty());
+    }
+}
+
 TEST_F(BoardHudTest, ThePlayersOnePointScoresShowGroupedFromThePool) {
     LoadNow("Board");
     PlayerControl* player = PlayerControl::Instance.Get();

@@ -152,7 +152,10 @@ TEST_F(BotsTest, SetUpTakesAPointAColourATrailASkinAFreeNameTheBoardAndAnArrow) 
         ASSERT_TRUE(e->txtMesh);
         EXPECT_EQ(e->txtMesh->gameObject()->name(), "nameText");
         EXPECT_EQ(e->txtMesh->text, e->enemyName);
-        EXPECT_EQ(e->txtMesh->color, e->enemyColor);
+        // The colour is the bot's; its alpha is the label's fade near the HUD panels.
+        EXPECT_FLOAT_EQ(e->txtMesh->color.r, e->enemyColor.r);
+        EXPECT_FLOAT_EQ(e->txtMesh->color.g, e->enemyColor.g);
+        EXPECT_FLOAT_EQ(e->txtMesh->color.b, e->enemyColor.b);
 
         ASSERT_TRUE(e->goArrow) << "the arrow from MowerArena/Prefabs/arrow";
         EXPECT_EQ(e->goArrow->target.Get(), e->gameObject());

@@ -10,8 +10,9 @@
 // hugepicture (a picture larger than the game accepts), badredirect (offers redirect to a
 // non-http address). The mode can also be changed while running: GET /_control/mode/MODE.
 // GET /_clicks lists the click reports received so far, one per line.
-// It listens on 127.0.0.1 only; --port 0 picks a free port. The first line on standard output is
-// "promo_server listening on http://127.0.0.1:PORT/".
+// It listens on 127.0.0.1 only; --port 0 picks a free port. Pages served from this machine may
+// read its answers from a browser (CORS for loopback origins only). The first line on standard
+// output is "promo_server listening on http://127.0.0.1:PORT/".
 #include <httplib.h>
 
 #include <atomic>
@@ -88,6 +89,20 @@ void Delay(State& st) {
         ms = st.delayMs;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// "http://127.0.0.1[:PORT]", "http://localhost[:PORT]" or "http://[::1][:PORT]": a page served from
+// this machine, such as the browser build under test.
+bool IsLoopbackOrigin(const std::string& origin) {
+    for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        const std::string h = host;
+        if (origin.compare(0, h.size(), h) != 0) continue;
+        std::string rest = origin.substr(h.size());
+        if (rest.empty()) return true;
+        return rest.size() > 1 && rest.size() <= 6 && rest[0] == ':' &&
+               rest.find_first_not_of("0123456789", 1) == std::string::npos;
+    }
+    return false;
 }
 
 std::string Mode(State& st) {
@@ -222,6 +237,14 @@ int main(int argc, char** argv) {
         std::string all;
         for (const auto& c : st.clicks) all += c + "\n";
         res.set_content(all, "text/plain");
+    });
+
+    // The browser build, served from another loopback port, may read the answers (CORS); pages
+    // of other sites may not.
+    server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const std::string origin = req.get_header_value("Origin");
+        if (IsLoopbackOrigin(origin)) res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Vary", "Origin");
     });
 
     const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")

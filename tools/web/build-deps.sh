@@ -15,7 +15,7 @@ mkdir -p "$prefix"
 prefix="$(cd "$prefix" && pwd)"
 src="$prefix/src"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-jobs="${JOBS:-4}"
+jobs="${JOBS:-$(nproc)}"
 cflags=(-O2 -w)
 
 command -v emcc >/dev/null || { echo "build-deps: emcc not found; run: bash tools/setup.sh --web" >&2; exit 1; }

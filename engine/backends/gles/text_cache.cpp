@@ -1,6 +1,7 @@
 // Laid-out text per owner, and the fonts and atlas behind it.
 #include "engine/backends/gles/text_cache.h"
 
+#include "engine/core/text/font_packages.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -11,22 +12,37 @@ namespace mower {
 namespace {
 // Frames an owner may go undrawn before its layout is dropped (a hidden menu keeps it a while).
 constexpr std::uint64_t kForgetAfterFrames = 600;
+int g_missingLastFrame = 0;
 }  // namespace
+
+int TextCache::MissingGlyphsLastFrame() {
+    return g_missingLastFrame;
+}
 
 TextCache::TextCache() = default;
 TextCache::~TextCache() = default;
 
 bool TextCache::Ready() {
     if (tried_) return ready_;
+    const bool again = loads_++ > 0;
     tried_ = true;
+    fontsGeneration_ = FontPackages::Generation();
+    ready_ = false;
+    entries_.clear();
+    // The layout's shaped runs name fonts by their place in the old set.
+    layout_.reset();
     const std::string config = Resources::PathOf("fonts.json");
     if (!fonts_.LoadConfigFile(config) || fonts_.PrimaryFont(FontRole::Ui) < 0) {
         Log::Error("text: no usable font (" + config + "); text is not drawn");
         return false;
     }
-    atlas_ = std::make_unique<GlyphAtlas>(fonts_);
+    if (atlas_)
+        atlas_->Reset();
+    else
+        atlas_ = std::make_unique<GlyphAtlas>(fonts_);
     layout_ = std::make_unique<TextLayout>(fonts_, *atlas_);
     ready_ = true;
+    if (again) Log::Info("text: fonts loaded again (a font package arrived)");
     return true;
 }
 
@@ -48,13 +64,16 @@ const TextLayoutResult& TextCache::Layout(const void* owner, std::string_view te
     Entry& e = it->second;
     e.lastFrame = frame_;
     if (!added && e.result.atlasGeneration == atlas_->Generation() && e.rect == rect && e.text == text &&
-        SameStyle(e.style, style))
+        SameStyle(e.style, style)) {
+        missingThisFrame_ += e.result.missingGlyphs;
         return e.result;
+    }
     e.text = text;
     e.style = style;
     e.rect = rect;
     e.result = layout_->Layout(LogicalOrderOf(text), style, rect);
     ++layoutsThisFrame_;
+    missingThisFrame_ += e.result.missingGlyphs;
     return e.result;
 }
 
@@ -78,6 +97,11 @@ void TextCache::EndFrame() {
     ++frame_;
     layoutsLastFrame_ = layoutsThisFrame_;
     layoutsThisFrame_ = 0;
+    missingLastFrame_ = g_missingLastFrame = missingThisFrame_;
+    missingThisFrame_ = 0;
+    // A font package arrived: load the set again before the next frame's first text (never
+    // within a frame, where layouts handed out must stay valid).
+    if (tried_ && fontsGeneration_ != FontPackages::Generation()) tried_ = false;
     if (frame_ % 120 != 0) return;
     std::erase_if(entries_,
                   [this](const auto& kv) { return frame_ - kv.second.lastFrame > kForgetAfterFrames; });

@@ -4,7 +4,8 @@
 // (its quads point at texels that are gone). Owners not drawn for a while are forgotten.
 // A text the dictionary handed out reversed is laid out in its logical order (text_direction.h).
 // CPU only: the GL side uploads the atlas's dirty rectangle.
-// Limits: fonts are read once, at the first text drawn; without fonts.json text draws nothing.
+// Fonts are read at the first text drawn, and again after a font package arrived
+// (font_packages.h), when every text is laid out anew. Without fonts.json text draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
     TextCache();
     ~TextCache();
 
-    // Loads the fonts on first call. False when no font could be loaded (logged once).
+    // Loads the fonts on first call and after a font package arrived. False when no font could
+    // be loaded (logged once per load).
     bool Ready();
     // The layout of `text` for `owner`, made again only when something it depends on changed.
     const TextLayoutResult& Layout(const void* owner, std::string_view text, const TextStyle& style,
@@ -41,6 +43,12 @@ public:
     void EndFrame();
     int Layouts() const { return layoutsLastFrame_; }  // layouts redone in the last frame (tests)
     int Cached() const { return int(entries_.size()); }
+    // Missing-glyph boxes among the texts laid out for the last frame drawn (the browser's
+    // test reads it: a language whose faces arrived draws none).
+    int MissingGlyphs() const { return missingLastFrame_; }
+    const FontSet& fonts() const { return fonts_; }
+    // The last frame's count of the most recent cache (one renderer per process).
+    static int MissingGlyphsLastFrame();
 
 private:
     struct Entry {
@@ -53,6 +61,9 @@ private:
     static bool SameStyle(const TextStyle& a, const TextStyle& b);
 
     bool tried_ = false;
+    std::uint32_t fontsGeneration_ = 0;  // FontPackages::Generation() at the last load
+    int loads_ = 0;
+    int missingThisFrame_ = 0, missingLastFrame_ = 0;
     bool ready_ = false;
     FontSet fonts_;
     std::unique_ptr<GlyphAtlas> atlas_;

@@ -22,6 +22,10 @@ std::unique_ptr<IDevice> MakeWebDevice();
 // there after a reload), read once at start.
 std::unique_ptr<IPrefsStore> MakeWebPrefs();
 
+// The CJK faces, fetched beside the page per language (engine/core/text/font_packages.h); the
+// device language's package starts at once. Call after the device is installed.
+void InstallWebFontPackages();
+
 // HTTP through the browser's fetch with the desktop client's limits.
 std::unique_ptr<IHttp> MakeWebHttp(HttpLimits limits = {});
 

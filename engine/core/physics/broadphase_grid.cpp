@@ -44,24 +44,35 @@ bool BroadphaseGrid::Cover(const Range& r) {
     const std::int64_t cells = (static_cast<std::int64_t>(want.x1) - want.x0 + 1) *
                                (static_cast<std::int64_t>(want.z1) - want.z0 + 1);
     if (cells > kMaxArrayCells) return false;
-    // Re-file what the old array held into the new one.
-    std::vector<std::vector<std::uint32_t>> old = std::move(cells_);
+    // The old cells' chains move over as they are.
+    std::vector<std::uint32_t> old = std::move(cells_);
     const Range was = array_;
     const int wasDepth = arrayDepth_;
     array_ = want;
     arrayDepth_ = want.z1 - want.z0 + 1;
-    cells_.assign(static_cast<std::size_t>(cells), {});
+    cells_.assign(static_cast<std::size_t>(cells), kNone);
     for (int x = was.x0; x <= was.x1 && !old.empty(); ++x)
         for (int z = was.z0; z <= was.z1; ++z)
-            Cell(x, z) =
-                std::move(old[static_cast<std::size_t>(x - was.x0) * static_cast<std::size_t>(wasDepth) +
-                              static_cast<std::size_t>(z - was.z0)]);
+            Cell(x, z) = old[static_cast<std::size_t>(x - was.x0) * static_cast<std::size_t>(wasDepth) +
+                             static_cast<std::size_t>(z - was.z0)];
     return true;
 }
 
 void BroadphaseGrid::Insert(std::uint32_t id, const Range& r) {
-    for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z) Cell(x, z).push_back(id);
+    for (int x = r.x0; x <= r.x1; ++x) {
+        for (int z = r.z0; z <= r.z1; ++z) {
+            std::uint32_t n = free_;
+            if (n != kNone) {
+                free_ = nodes_[n].next;
+            } else {
+                n = static_cast<std::uint32_t>(nodes_.size());
+                nodes_.push_back({});
+            }
+            std::uint32_t& head = Cell(x, z);
+            nodes_[n] = {id, head};
+            head = n;
+        }
+    }
     if (!any_) {
         occupied_ = r;
         any_ = true;
@@ -76,14 +87,14 @@ void BroadphaseGrid::Insert(std::uint32_t id, const Range& r) {
 void BroadphaseGrid::Erase(std::uint32_t id, const Range& r) {
     for (int x = r.x0; x <= r.x1; ++x) {
         for (int z = r.z0; z <= r.z1; ++z) {
-            std::vector<std::uint32_t>& list = Cell(x, z);
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (list[i] != id) continue;
-                list[i] = list.back();
-                list.pop_back();
+            for (std::uint32_t* link = &Cell(x, z); *link != kNone; link = &nodes_[*link].next) {
+                const std::uint32_t n = *link;
+                if (nodes_[n].id != id) continue;
+                *link = nodes_[n].next;
+                nodes_[n].next = free_;
+                free_ = n;
                 break;
             }
-            // Empty cells stay allocated: a mower driving back and forth reuses them.
         }
     }
 }
@@ -128,6 +139,8 @@ void BroadphaseGrid::Clear() {
     entries_.clear();
     stamps_.clear();
     cells_.clear();
+    nodes_.clear();
+    free_ = kNone;
     array_ = {};
     arrayDepth_ = 0;
     large_.clear();

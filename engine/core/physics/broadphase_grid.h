@@ -1,8 +1,10 @@
 // A uniform grid over the ground plane for finding shapes near a rectangle or along a ray.
 // Each entry (a small id) sits in every cell its bounds cover. The cells are one flat array over
-// the rectangle the entries have covered so far (a match field is a few hundred cells); it grows,
-// re-filing every entry, when an entry lands outside it. Moving an entry touches its cells only
-// when its cell range changes. Queries visit each entry once (a per-entry stamp), in no promised
+// the rectangle the entries have covered so far (a match field is a few hundred cells); it grows
+// when an entry lands outside it. A cell is a chain of filing nodes from one shared pool with a
+// free list, so a mower entering a cell no one visited before allocates nothing: the pool only
+// grows when more filings are live at once than ever before. Moving an entry touches its cells
+// only when its cell range changes. Queries visit each entry once (a per-entry stamp), in no promised
 // order; callers sort.
 // Limits: a shape covers one list entry per cell; one that would cover more than kMaxCells cells,
 // or lies where the array could only reach by passing kMaxArrayCells, is kept on a short list
@@ -67,22 +69,31 @@ private:
     void Erase(std::uint32_t id, const Range& r);
     void Unfile(std::uint32_t id, Entry& e);
     std::uint32_t NextStamp();
-    std::vector<std::uint32_t>& Cell(int x, int z) {
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    // One filing of an entry in a cell; `next` chains the cell's filings (or the free ones).
+    struct Node {
+        std::uint32_t id;
+        std::uint32_t next;
+    };
+    // The first node of the cell's chain (kNone: empty).
+    std::uint32_t& Cell(int x, int z) {
         return cells_[static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_) +
                       static_cast<std::size_t>(z - array_.z0)];
     }
-    const std::vector<std::uint32_t>* CellAt(int x, int z) const {
-        if (x < array_.x0 || x > array_.x1 || z < array_.z0 || z > array_.z1) return nullptr;
-        return &cells_[static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_) +
-                       static_cast<std::size_t>(z - array_.z0)];
+    std::uint32_t CellAt(int x, int z) const {
+        if (x < array_.x0 || x > array_.x1 || z < array_.z0 || z > array_.z1) return kNone;
+        return cells_[static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_) +
+                      static_cast<std::size_t>(z - array_.z0)];
     }
 
     float cellSize_;
     float inv_;
     std::vector<Entry> entries_;
-    std::vector<std::vector<std::uint32_t>> cells_;  // x-major over array_
-    Range array_;                                    // the cells the array covers (empty at first)
-    int arrayDepth_ = 0;                             // cells along z
+    std::vector<std::uint32_t> cells_;  // x-major over array_: each cell's first node
+    std::vector<Node> nodes_;           // every cell's filings, and the free ones
+    std::uint32_t free_ = kNone;        // the first free node
+    Range array_;                       // the cells the array covers (empty at first)
+    int arrayDepth_ = 0;                // cells along z
     std::vector<std::uint32_t> large_;
     Range occupied_;  // covers every cell ever filled since the last Clear (rays stop outside)
     bool any_ = false;
@@ -102,11 +113,13 @@ void BroadphaseGrid::Query(const Aabb& box, F&& visit) {
     // Only the part of the box the array covers can hold filed entries.
     const int x0 = std::max(r.x0, array_.x0), x1 = std::min(r.x1, array_.x1);
     const int z0 = std::max(r.z0, array_.z0), z1 = std::min(r.z1, array_.z1);
+    const Node* nodes = nodes_.data();
     for (int x = x0; x <= x1; ++x) {
-        const std::vector<std::uint32_t>* column =
+        const std::uint32_t* column =
             cells_.data() + static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_);
         for (int z = z0; z <= z1; ++z) {
-            for (std::uint32_t id : column[z - array_.z0]) {
+            for (std::uint32_t n = column[z - array_.z0]; n != kNone; n = nodes[n].next) {
+                const std::uint32_t id = nodes[n].id;
                 if (stamps_[id] == stamp) continue;
                 stamps_[id] = stamp;
                 visit(id);
@@ -154,12 +167,11 @@ void BroadphaseGrid::Walk(glm::vec2 o, glm::vec2 d, float maxT, F&& visit) {
         std::abs(d.y) < 1e-12f ? std::numeric_limits<float>::infinity() : cellSize_ / std::abs(d.y);
     float tCell = t0;
     while (tCell <= t1) {
-        if (const std::vector<std::uint32_t>* cell = CellAt(cx, cz)) {
-            for (std::uint32_t id : *cell) {
-                if (stamps_[id] == stamp) continue;
-                stamps_[id] = stamp;
-                if (!visit(id, tCell)) return;
-            }
+        for (std::uint32_t n = CellAt(cx, cz); n != kNone; n = nodes_[n].next) {
+            const std::uint32_t id = nodes_[n].id;
+            if (stamps_[id] == stamp) continue;
+            stamps_[id] = stamp;
+            if (!visit(id, tCell)) return;
         }
         if (nextX < nextZ) {
             tCell = nextX;

@@ -39,6 +39,8 @@ float Next01(std::uint32_t& s) {
 void ParticleSystem::OnCreate() {
     seed_ = 0x9E3779B9u ^ (SlotIndex() * 2654435761u);
     if (seed_ == 0) seed_ = 1;
+    // Room for one burst now, with the scene: a field object's first burst comes mid-match.
+    particles_.reserve(static_cast<std::size_t>(std::max(count, 0)));
     if (playOnAwake) Play();
 }
 
@@ -49,7 +51,9 @@ void ParticleSystem::Play() {
     const glm::quat facing = transform().rotation();
     const float cone = glm::radians(std::clamp(angle, 0.0f, 180.0f));
     const float cosMax = std::cos(cone);
-    particles_.reserve(particles_.size() + n);
+    // Bursts that overlap grow the list by doubling, so a steady rhythm of them stops allocating.
+    const std::size_t need = particles_.size() + static_cast<std::size_t>(n);
+    if (need > particles_.capacity()) particles_.reserve(std::max(need, particles_.capacity() * 2));
     for (int i = 0; i < n; ++i) {
         // Uniform over the spherical cap around +Y, then turned with the object.
         float cosT = 1.0f - Next01(seed_) * (1.0f - cosMax);

@@ -71,6 +71,8 @@ std::optional<LocatedFont> FontLocator::Find(std::string_view family, std::strin
 FontLocator::~FontLocator() = default;
 
 std::optional<LocatedFont> FontLocator::Find(std::string_view, std::string_view) {
+    tried_ = true;  // nothing to ask: the fonts come bundled
+    (void)config_;
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/text/font_locator.h"
+#include "engine/core/text/font_packages.h"
 #include "platform/log.h"
 
 // Static linkage leaves the parts of stb_truetype we do not call unused.
@@ -67,11 +68,13 @@ std::string HexCodePoint(char32_t cp) {
 }  // namespace
 
 struct FontSet::Font {
-    enum class State { NotLoaded, Ready, Failed };
+    // Waiting: the file comes in a font package that is on its way (font_packages.h).
+    enum class State { NotLoaded, Ready, Failed, Waiting };
 
     std::string path;
     int index = 0;
     std::vector<std::string> languages;  // empty: any text
+    std::string package;                 // set while Waiting
     State state = State::NotLoaded;
     // The file's bytes, shared by the faces of one collection (the CJK file holds ten).
     std::shared_ptr<const std::vector<unsigned char>> file;
@@ -153,6 +156,17 @@ bool FontSet::LoadConfig(std::string_view jsonText, const std::string& baseDir) 
                     std::error_code ec;
                     if (std::filesystem::is_regular_file(bundled, ec)) {
                         chains_[role].push_back(AddFont(bundled.string(), 0, languages));
+                        continue;
+                    }
+                    // The file is fetched after start: the face waits for it in its place.
+                    if (entry.contains("fetch") && entry["fetch"].is_string() &&
+                        FontPackages::CanWaitFor(entry["fetch"].get<std::string>())) {
+                        const int font = AddFont(bundled.string(), 0, languages);
+                        if (fonts_[std::size_t(font)]->state == Font::State::NotLoaded) {
+                            fonts_[std::size_t(font)]->state = Font::State::Waiting;
+                            fonts_[std::size_t(font)]->package = entry["fetch"].get<std::string>();
+                        }
+                        chains_[role].push_back(font);
                         continue;
                     }
                 }
@@ -299,6 +313,16 @@ FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp, const std:
                 entry.languages.empty() ||
                 std::find(entry.languages.begin(), entry.languages.end(), language) != entry.languages.end();
             if (mine != (pass == 0)) continue;
+            if (entry.state == Font::State::Waiting) {
+                // This text's own face is on its way: draw nothing rather than a box until it
+                // is here (the set is loaded again then). Other languages' faces are not fetched
+                // for a stray character.
+                if (pass == 0) {
+                    FontPackages::Request(entry.package);
+                    return {font, 0};
+                }
+                continue;
+            }
             const Font* f = Usable(font);
             if (!f) continue;
             const int glyph = stbtt_FindGlyphIndex(&f->info, int(cp));
@@ -306,6 +330,10 @@ FontGlyph FontSet::Search(const std::vector<int>& chain, char32_t cp, const std:
         }
     }
     return {};
+}
+
+bool FontSet::Waiting(int font) const {
+    return font >= 0 && font < FontCount() && fonts_[std::size_t(font)]->state == Font::State::Waiting;
 }
 
 bool FontSet::HasGlyph(int font, char32_t cp) const {

@@ -4,6 +4,7 @@
 // family and style (found through fontconfig) or a bundled file; entries may carry languages,
 // so Han characters take the Japanese, Korean, Simplified or Traditional Chinese face by the
 // text's language. Each font also has a HarfBuzz face for shaping (text_shaper.h).
+// An entry may name a font package its bundled file comes in ("fetch"); see font_packages.h.
 // Limits: only fonts named in that list are ever opened (the rasterizer is not safe on untrusted
 // files); a file is read on the first code point that reaches it in a chain, so a Latin-only
 // game never pays for the CJK collection; not thread-safe (the UI and renderer share one thread).
@@ -25,7 +26,8 @@ enum class FontRole : std::uint8_t { Ui, Bold, Icons };
 inline constexpr int kFontRoleCount = 3;
 
 // A glyph of one font of the set. `font` is -1 only when no font of the chain could be loaded;
-// `glyph` 0 is the font's missing-glyph box, drawn when no font of the chain has the code point.
+// `glyph` 0 is the font's missing-glyph box, drawn when no font of the chain has the code point,
+// except in a face still Waiting for its package, which draws nothing (and takes no room).
 struct FontGlyph {
     int font = -1;
     std::uint32_t glyph = 0;
@@ -67,6 +69,9 @@ public:
     // of theirs (see NormalizeLanguage), else after every untagged font. Cached per role and
     // language.
     FontGlyph FindGlyph(FontRole role, char32_t cp, std::string_view language = {}) const;
+    // Whether the font's file is on its way in a font package (font_packages.h); such a face
+    // shapes and draws nothing until the set is loaded again.
+    bool Waiting(int font) const;
     // Whether the font has a glyph of its own for cp.
     bool HasGlyph(int font, char32_t cp) const;
     // The font's HarfBuzz font, scaled in font units (multiply by UnitScale); null when the font

@@ -363,6 +363,7 @@ void TextLayout::Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rec
                            shaped.atlasPlaces.size() == shaped.glyphs.size();
         if (!known) shaped.atlasPlaces.assign(shaped.glyphs.size(), AtlasGlyph{});
         out.quads.clear();
+        out.missingGlyphs = 0;
         for (std::size_t li = 0; li < shaped.lines.size(); ++li) {
             const ShapedLine& line = shaped.lines[li];
             const float baseline = snap(top + shaped.ascent + float(li) * shaped.lineHeight);
@@ -375,6 +376,7 @@ void TextLayout::Place(ShapedText& shaped, const TextStyle& style, glm::vec2 rec
             for (std::size_t j = line.begin; j < line.end; ++j) {
                 const PlacedGlyph& p = shaped.glyphs[j];
                 if (p.font < 0 || p.blank) continue;
+                if (p.glyph == 0) ++out.missingGlyphs;
                 AtlasGlyph& place = shaped.atlasPlaces[j];
                 if (!known) place = atlas_.Get({p.font, p.glyph, rasterSize});
                 const AtlasGlyph& g = place;

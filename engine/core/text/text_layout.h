@@ -93,6 +93,8 @@ struct TextLayoutResult {
     // (line height for each line but the last, which counts ascent to descent only).
     glm::vec2 size{0, 0};
     int lineCount = 0;
+    // Glyphs drawn as the missing-glyph box: characters no font of the chain has.
+    int missingGlyphs = 0;
     // The atlas generation the texture coordinates belong to; when the atlas moves past it,
     // lay the text out again.
     std::uint32_t atlasGeneration = 0;

@@ -1,0 +1,150 @@
+// Bot name labels against the HUD in the real match scene: a bot driven so its label would fall
+// on a panel (leaderboard, clock, level row, back button), or only brush its edge, has the label
+// hidden and not drawn; near a panel it fades with the gap; in the open field it shows, and under
+// the results screen it does not. Driven through the headless engine on the shipped scene and
+// bot templates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine_fixture.h"
+#include "match/Enemy.h"
+#include "match/GameMain.h"
+#include "match/HudPanel.h"
+#include "match/KeepOffHud.h"
+#include "match/match_fixture.h"
+#include "platform/camera.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/screen.h"
+
+namespace mower {
+namespace {
+
+class HudLabelsTest : public test::MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        Prefs::SetInt("counterGame", 7);
+        Prefs::SetInt("tutorial", 1);
+        Random::Seed(3);
+        LoadMatch(true);
+        Frame(3);
+        for (GameObject* go : FindGameObjectsWithTag("enemy"))
+            if (Enemy* e = go->GetComponent<Enemy>()) bots_.push_back(e);
+        ASSERT_FALSE(bots_.empty());
+        bot_ = bots_.front();
+        label_ = bot_->txtMesh.Get();
+        ASSERT_NE(label_, nullptr);
+        guard_ = label_->GetComponent<KeepOffHud>();
+        ASSERT_NE(guard_, nullptr) << "the bot templates' name labels keep off the HUD";
+        // The other bots wait far away, so nothing runs into the one under test.
+        for (std::size_t i = 1; i < bots_.size(); ++i) Park(bots_[i], {-60.0f + 6.0f * float(i), 0, -60});
+    }
+
+    static void Park(Enemy* e, glm::vec3 at) {
+        e->transform().SetPosition(at);
+        e->standByDO = true;
+        e->objToGet = nullptr;
+    }
+
+    static Rect PanelRect(const std::string& path) {
+        GameObject* go = FindByPath(path);
+        HudPanel* panel = go ? go->GetComponent<HudPanel>() : nullptr;
+        Rect r;
+        EXPECT_NE(panel, nullptr) << path << " is a HUD panel";
+        if (panel) EXPECT_TRUE(panel->ScreenRect(r)) << path;
+        return r;
+    }
+
+    Rect LabelRect() {
+        Rect r;
+        EXPECT_TRUE(guard_->LabelScreenRect(*Camera::main(), r));
+        return r;
+    }
+
+    // Moves the bot so that its label's centre is drawn at `screen`, for `frames` frames (the
+    // camera follows the player, so the bot is put back every frame).
+    void HoldLabelAt(glm::vec2 screen, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const glm::vec3 now = label_->transform().position();
+            glm::vec3 want;
+            ASSERT_TRUE(Camera::main()->ScreenToGround(screen, want, now.y));
+            Park(bot_, bot_->transform().position() + (want - now));
+            Frame();
+        }
+    }
+
+    void ExpectShown(bool shown) {
+        EXPECT_FLOAT_EQ(guard_->shown, shown ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(label_->color.a, shown ? 1.0f : 0.0f);
+        EXPECT_EQ(label_->enabled(), shown) << "a faded label is not drawn";
+    }
+
+    std::vector<Enemy*> bots_;
+    Enemy* bot_ = nullptr;
+    TextMesh* label_ = nullptr;
+    KeepOffHud* guard_ = nullptr;
+};
+
+// Left of the player, below the top panels and well above the level row.
+glm::vec2 OpenField() {
+    return {Screen::width() * 0.25f, Screen::height() * 0.7f};
+}
+
+TEST_F(HudLabelsTest, ALabelOnAPanelIsHiddenAndShowsAgainInTheOpen) {
+    for (const char* panel : {"GameUI/LeaderBoard", "GameUI/GameScreen/timer_kills",
+                              "GameUI/PlayerProgressLVL", "GameUI/GameScreen/btnBack"}) {
+        SCOPED_TRACE(panel);
+        HoldLabelAt(OpenField(), 2);
+        ExpectShown(true);
+        HoldLabelAt(PanelRect(panel).center(), 1);
+        ExpectShown(false);
+        HoldLabelAt(OpenField(), 1);
+        ExpectShown(true);
+    }
+}
+
+// The results screen dims the whole field: no name label shows through it.
+TEST_F(HudLabelsTest, NoLabelShowsUnderTheResultsScreen) {
+    HoldLabelAt(OpenField(), 2);
+    ExpectShown(true);
+    GameMain::Instance->gameOver();
+    Seconds(3);
+    GameObject* results = FindByPath("GameOverUI/GameOver");
+    ASSERT_NE(results, nullptr) << "the results screen is up";
+    HoldLabelAt(OpenField(), 2);
+    ExpectShown(false);
+}
+
+// The label's own width counts, and it fades over the last 48 pixels (of 1920) before a panel:
+// a name whose centre is beside the level row but whose end runs over it is hidden, one that
+// just touches the row's margin too; halfway through the fade it shows half; clear of it, fully.
+TEST_F(HudLabelsTest, TheLabelFadesWithItsGapToThePanelAndItsWholeWidthCounts) {
+    label_->text = "Hedgehog_99";
+    const Rect row = PanelRect("GameUI/PlayerProgressLVL");
+    const float reach = guard_->fadeDistance * float(Screen::height()) / 1920.0f;
+    struct Case {
+        const char* what;
+        float gap;  // from the row's right edge (with its margin) to the label's left end
+        float shown;
+    };
+    for (const Case& c : {Case{"its end over the row", -30.0f, 0.0f}, Case{"touching", 0.0f, 0.0f},
+                          Case{"halfway", reach * 0.5f, 0.5f}, Case{"clear by 8 pixels", reach + 8.0f, 1.0f},
+                          Case{"its end over the row again", -30.0f, 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        // The label's width on screen follows its depth, so the spot is found in a few steps.
+        for (int step = 0; step < 4; ++step)
+            HoldLabelAt({row.xMax() + c.gap + LabelRect().width * 0.5f, row.center().y}, 3);
+        const Rect mine = LabelRect();
+        EXPECT_NEAR(mine.xMin(), row.xMax() + c.gap, 3.0f);
+        EXPECT_GT(mine.center().x, row.xMax()) << "the label's centre is beside the row";
+        EXPECT_NEAR(guard_->shown, c.shown, 0.1f);
+        EXPECT_FLOAT_EQ(label_->color.a, guard_->shown);
+        EXPECT_EQ(label_->enabled(), guard_->shown > 0.0f) << "a hidden label is not drawn";
+    }
+}
+
+}  // namespace
+}  // namespace mower
