@@ -11,6 +11,7 @@
 //   MOWER_REGISTER(GameMain)
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,6 +179,9 @@ bool RegisterType(const TypeInfo& type);
 std::vector<const TypeInfo*> AllTypes();
 
 namespace detail {
+// Counts every write of a reflected string field by data or the scenario runner, so a component
+// that must notice a changed name (a mesh filter's) can do so without comparing it every frame.
+inline std::uint64_t reflectedStringWrites = 0;
 class RefBase;
 template <class T>
 struct FieldTraits;

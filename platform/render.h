@@ -147,9 +147,52 @@ protected:
 private:
     friend class RenderWorld;
     bool isVisible_ = false;
+    bool isMeshRenderer_ = false;     // its box comes from MeshRenderer::CachedBounds
+    bool hasEntry_ = false;           // visibilitySlot_ holds its object's entry
+    std::uint8_t settledPasses_ = 0;  // passes its box has held (a mesh renderer's)
+    std::uint32_t settledRevision_ = 0;
+    int staticCell_ = -1;  // the visibility grid cell it was filed in while its box holds
     int registryIndex_ = -1;
-    std::size_t visibilitySlot_ = 0;  // where the visibility pass last found its object's entry
+    std::size_t visibilitySlot_ = 0;  // its object's entry in the visibility pass
 };
+
+// A mesh's name as a component field: a string that counts its assignments, so the filter that
+// holds it notices a new name without comparing names every frame. Reads as a std::string.
+class MeshName {
+public:
+    MeshName() = default;
+    MeshName(std::string name) : value_(std::move(name)) {}  // NOLINT: a name is a string
+    MeshName(const char* name) : value_(name) {}             // NOLINT
+    MeshName(const MeshName& other) : value_(other.value_) {}
+    MeshName& operator=(const MeshName& other) { return *this = other.value_; }
+    MeshName& operator=(std::string name) {
+        value_ = std::move(name);
+        ++revision_;
+        return *this;
+    }
+    MeshName& operator=(const char* name) { return *this = std::string(name); }
+
+    operator const std::string&() const { return value_; }  // NOLINT
+    const std::string& str() const { return value_; }
+    const char* c_str() const { return value_.c_str(); }
+    bool empty() const { return value_.empty(); }
+    std::size_t size() const { return value_.size(); }
+    friend bool operator==(const MeshName& a, std::string_view b) { return a.value_ == b; }
+    // Changes with every assignment from code (data and the runner count in
+    // detail::reflectedStringWrites, as they write the string itself).
+    std::uint32_t revision() const { return revision_; }
+
+private:
+    std::string value_;  // first: reflection reads and writes the field as a std::string
+    std::uint32_t revision_ = 0;
+};
+
+namespace detail {
+template <>
+struct FieldTraits<MeshName> {
+    static constexpr FieldKind kind = FieldKind::String;
+};
+}  // namespace detail
 
 // Which mesh an object draws: a built-in primitive ("cube", "cylinder", "sphere", "plane",
 // "cone": unit size around the origin, low-poly, flat normals) or a model resource
@@ -157,22 +200,29 @@ private:
 class MeshFilter : public Component {
     MOWER_COMPONENT(MeshFilter, Component)
 public:
-    std::string mesh;  // the name in data; a mesh set from code leaves its own name here
+    MeshName mesh;  // the name in data; a mesh set from code leaves its own name here
     static void Reflect(TypeBuilder<MeshFilter>& t);
 
     // The mesh drawn, shared with every filter of the same name (nullptr when none). The
-    // reference lasts until the name changes or SetMesh is called.
-    const std::shared_ptr<Mesh>& sharedMesh() const;
+    // reference lasts until the name changes or SetMesh is called. The name is compared only
+    // after it was assigned (or data wrote a string field), so this is cheap every frame.
+    const std::shared_ptr<Mesh>& sharedMesh() const {
+        if (seenRevision_ != mesh.revision() || seenWrites_ != detail::reflectedStringWrites) Resolve();
+        return mesh_;
+    }
     // This filter's own copy, made on first use, for code that edits the mesh of one object.
     Mesh* ownMesh();
     void SetMesh(std::shared_ptr<Mesh> mesh);
     void Awake() override { sharedMesh(); }  // a missing mesh is reported as the scene loads
 
 private:
+    void Resolve() const;
     mutable std::shared_ptr<Mesh> mesh_;
     mutable std::string resolved_;  // the name mesh_ was made from
     mutable bool resolvedOnce_ = false;
-    bool own_ = false;
+    mutable std::uint32_t seenRevision_ = 0;
+    mutable std::uint64_t seenWrites_ = ~std::uint64_t(0);  // nothing seen: resolve on first use
+    mutable bool own_ = false;
 };
 
 class MeshRenderer : public Renderer {
@@ -186,14 +236,20 @@ public:
     void SetMaterial(const Material& m);
     // The filter's mesh bounds through the object's transform; kept until the transform, the
     // mesh or its version changes, so a renderer that did not move costs no box per frame.
-    Bounds bounds() const override;
+    Bounds bounds() const final { return CachedBounds(); }
+    // The same by reference, for the visibility pass (no virtual call, no copy).
+    const Bounds& CachedBounds() const;
 
 private:
-    mutable Ref<MeshFilter> filter_;  // the filter beside it, looked up again while there is none
+    friend class RenderWorld;
+    // The filter beside it, looked up again while there is none; the render world clears it
+    // when that filter is destroyed.
+    mutable MeshFilter* filter_ = nullptr;
     struct BoxCache {
         std::uint64_t transformStamp = 0;  // 0: nothing cached
         std::uint64_t meshId = 0;
         std::uint64_t meshVersion = 0;
+        std::uint32_t revision = 0;  // counts the boxes made
         Bounds box;
     };
     mutable BoxCache cache_;

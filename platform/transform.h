@@ -48,7 +48,7 @@ public:
     // Changes whenever the world matrix does (the local values here or anywhere up the chain), and
     // only then; never 0. Lets a cache of something derived from the world matrix stay valid.
     std::uint64_t worldStamp() const {
-        CachedWorld();
+        if (!CheckedInThisPass()) CachedWorld();
         return cache_.stamp;
     }
 
@@ -80,6 +80,9 @@ private:
         glm::mat4 world{1.0f};
     };
     const glm::mat4& CachedWorld() const;
+    // Inside a read-only pass, whether this transform already compared its cache in it.
+    bool CheckedInThisPass() const { return openPass_ != 0 && cache_.checkedInPass == openPass_; }
+    static inline std::uint64_t openPass_ = 0;  // the read-only pass under way, 0 outside one
 
     GameObject* owner_;
     mutable Cache cache_;

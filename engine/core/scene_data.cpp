@@ -158,6 +158,7 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
         case FieldKind::String:
             if (!v.is_string()) return false;
             *static_cast<std::string*>(addr) = v.get<std::string>();
+            ++detail::reflectedStringWrites;
             return true;
         case FieldKind::Vec2:
             return ReadVec(v, &static_cast<glm::vec2*>(addr)->x, 2);

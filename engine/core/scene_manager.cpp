@@ -87,6 +87,7 @@ void CopyValue(FieldKind kind, const ListOps* list, void* dst, const void* src) 
             break;
         case FieldKind::String:
             Assign<std::string>(dst, src);
+            ++detail::reflectedStringWrites;
             break;
         case FieldKind::Vec2:
             Assign<glm::vec2>(dst, src);

@@ -38,16 +38,15 @@ Transform* Transform::parent() const {
 
 namespace {
 std::uint64_t nextStamp = 1;
-std::uint64_t openPass = 0;  // the read-only pass under way, 0 outside one
 std::uint64_t lastPass = 0;
 }  // namespace
 
-Transform::ReadOnlyPass::ReadOnlyPass() : outer_(openPass == 0) {
-    if (outer_) openPass = ++lastPass;
+Transform::ReadOnlyPass::ReadOnlyPass() : outer_(openPass_ == 0) {
+    if (outer_) openPass_ = ++lastPass;
 }
 
 Transform::ReadOnlyPass::~ReadOnlyPass() {
-    if (outer_) openPass = 0;
+    if (outer_) openPass_ = 0;
 }
 
 // The local values and their cached copy compared as bytes: a few wide compares instead of ten
@@ -60,10 +59,11 @@ inline bool SameBits(const T& a, const T& b) {
 
 const glm::mat4& Transform::CachedWorld() const {
     Cache& cached = cache_;
-    if (openPass != 0 && cached.checkedInPass == openPass) return cached.world;
-    cached.checkedInPass = openPass;
+    if (CheckedInThisPass()) return cached.world;
+    cached.checkedInPass = openPass_;
     const Transform* p = parent();
-    const glm::mat4* parentWorld = p ? &p->CachedWorld() : nullptr;
+    const glm::mat4* parentWorld =
+        p ? (p->CheckedInThisPass() ? &p->cache_.world : &p->CachedWorld()) : nullptr;
     const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
     Cache& c = cache_;
     if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&

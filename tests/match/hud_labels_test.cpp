@@ -1,7 +1,8 @@
 // Bot name labels against the HUD in the real match scene: a bot driven so its label would fall
 // on a panel (leaderboard, clock, level row, back button), or only brush its edge, has the label
-// hidden and not drawn; near a panel it fades with the gap; in the open field it shows. Driven
-// through the headless engine on the shipped scene and bot templates.
+// hidden and not drawn; near a panel it fades with the gap; in the open field it shows, and under
+// the results screen it does not. Driven through the headless engine on the shipped scene and
+// bot templates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,6 +104,18 @@ TEST_F(HudLabelsTest, ALabelOnAPanelIsHiddenAndShowsAgainInTheOpen) {
         HoldLabelAt(OpenField(), 1);
         ExpectShown(true);
     }
+}
+
+// The results screen dims the whole field: no name label shows through it.
+TEST_F(HudLabelsTest, NoLabelShowsUnderTheResultsScreen) {
+    HoldLabelAt(OpenField(), 2);
+    ExpectShown(true);
+    GameMain::Instance->gameOver();
+    Seconds(3);
+    GameObject* results = FindByPath("GameOverUI/GameOver");
+    ASSERT_NE(results, nullptr) << "the results screen is up";
+    HoldLabelAt(OpenField(), 2);
+    ExpectShown(false);
 }
 
 // The label's own width counts, and it fades over the last 48 pixels (of 1920) before a panel:

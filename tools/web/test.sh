@@ -2,7 +2,8 @@
 # Builds the browser version and plays it in headless Chromium (web/test/play.mjs): the menu, the
 # promotion icon from the local promotion server, a link and the browser's back button, a match
 # steered by touch drags with its sound running, the back key out of it, a stored value over a
-# reload. Needs `bash tools/setup.sh --web` once; the README's test command runs it after the
+# reload, and the fonts of an English and a Japanese page (web-ja.png beside the screenshot).
+# Needs `bash tools/setup.sh --web` once; the README's test command runs it after the
 # native build (whose promo_server it uses).
 #
 #   bash tools/web/test.sh [SCREENSHOT]    default build/web/web.png (pass docs/web.png to renew it)

@@ -178,8 +178,9 @@ async function checkBrowserBack(page) {
 
 // Fonts per language: a Latin player's page fetches no CJK face and draws no missing glyph; a
 // Japanese player's page fetches the Japanese faces (and no other) and, once they are there,
-// the consent screen and the menu draw no missing glyph. Saves docs/web-ja.png.
+// the consent screen and the menu draw no missing glyph. Saves web-ja.png beside the screenshot.
 async function checkFontsPerLanguage(browser, url, figures) {
+  const t0 = Date.now();
   const fontsAnswer = (page) => page.evaluate(() => window.mower.query("fonts"));
   const missing = (answer) => Number(/missing=(\d+)/.exec(answer)?.[1] ?? NaN);
   for (const locale of ["en-US", "ja-JP"]) {
@@ -194,11 +195,13 @@ async function checkFontsPerLanguage(browser, url, figures) {
       bytes += (await r.sizes().catch(() => ({ responseBodySize: 0 }))).responseBodySize;
     });
     const shot = async (e) => { await page.screenshot({ path: failedShot }); throw e; };
+    const loadStart = Date.now();
     await page.goto(url);
     await until(page, "the game (" + locale + ")", () => window.mower && window.Module && Module.calledRun &&
                 /Entry|StartScreen/.test(window.mower.query("scene")), 60).catch(shot);
     if (locale === "ja-JP") {
       await until(page, "the Japanese faces", () => / ja=ready/.test(window.mower.query("fonts")), 30).catch(shot);
+      figures.japaneseFacesReadySeconds = (Date.now() - loadStart) / 1000;
     }
     // The consent screen: its texts laid out in the page's language.
     await sleep(1500);
@@ -213,14 +216,31 @@ async function checkFontsPerLanguage(browser, url, figures) {
     const cjk = fetched.filter((u) => /CJK/.test(u));
     console.log(`web test: ${locale}: fonts ${answer}; fetched ${cjk.join(" ") || "no CJK face"}; ${bytes} bytes in all`);
     if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
-    if (locale === "en-US" && cjk.length) fail("a Latin player's page fetched " + cjk.join(" "));
+    if (locale === "en-US" && fetched.length) fail("a Latin player's page fetched " + fetched.join(" "));
     if (locale === "ja-JP") {
       if (!cjk.length || cjk.some((u) => !/CJKjp/.test(u))) fail("a Japanese page fetched " + (cjk.join(" ") || "no CJK face"));
+      // The page started them at load and the game took those: each face came once.
+      if (new Set(cjk).size !== cjk.length) fail("a Japanese face was fetched twice: " + cjk.join(" "));
       await page.screenshot({ path: path.join(path.dirname(shotPath), "web-ja.png") });
     }
     figures["firstLoadBytes_" + locale] = bytes;
     await context.close();
   }
+  // The Japanese faces cannot be had (the server answers 404): the texts show their boxes rather
+  // than staying blank, and the page goes on.
+  const context = await browser.newContext({ viewport: { width: 390, height: 780 }, hasTouch: true, isMobile: true,
+                                             locale: "ja-JP" });
+  await context.route(/\/fonts\/.*CJK/, (route) => route.fulfill({ status: 404, body: "" }));
+  const page = await context.newPage();
+  await page.goto(url);
+  await until(page, "the Japanese faces to fail", () => window.mower && / ja=failed/.test(window.mower.query("fonts")), 60)
+    .catch(async (e) => { await page.screenshot({ path: failedShot }); throw e; });
+  await sleep(500);
+  const answer = await fontsAnswer(page);
+  console.log(`web test: ja-JP without its faces: fonts ${answer}`);
+  if (!(missing(answer) > 0)) fail("a page whose faces failed draws no boxes: " + answer);
+  await context.close();
+  figures.fontChecksSeconds = (Date.now() - t0) / 1000;
 }
 
 async function main() {
@@ -232,7 +252,7 @@ async function main() {
                 "--disable-quic", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
-  const figures = {};
+  const figures = { seconds: {} };
   try {
     const context = await browser.newContext({ viewport: { width: 390, height: 780 }, deviceScaleFactor: 2,
                                                hasTouch: true, isMobile: true });
@@ -276,25 +296,34 @@ async function main() {
     figures.startupSeconds = (Date.now() - t0) / 1000;
     await sleep(1500);
     await page.screenshot({ path: shotPath.replace(/\.png$/, "-menu.png") });
+    let lap = Date.now();
+    const took = (name) => { figures.seconds[name] = (Date.now() - lap) / 1000; lap = Date.now(); };
     await checkPromotionAndLink(page, context, promo).catch(async (e) => { await page.screenshot({ path: failedShot }); throw e; });
+    took("promotion");
     await checkBrowserBack(page).catch(async (e) => { await page.screenshot({ path: failedShot }); throw e; });
+    took("browserBack");
 
     // Play: the match scene loads, the countdown runs out, then steer with touch drags.
     await page.touchscreen.tap(195, 666);
     await until(page, "the match", () => /GameScreen/.test(window.mower.query("scene")), 30);
+    took("matchLoad");
     // The match waits for a first tap ("tap to start"), then counts down.
     // The tutorial panel takes the tap once it is up; the countdown then runs about 3 s.
-    let started = false;
-    for (let i = 0; i < 5 && !started; ++i) {
-      await sleep(1000);
+    // Tap until the tutorial panel takes it, then wait out the countdown (slower in game time on a
+    // loaded machine, whose frames are long).
+    const tutorial = "StartUI/Tutorial";
+    for (let i = 0; i < 6 && (await page.evaluate(isActive, tutorial)); ++i) {
+      await sleep(700);
       await page.touchscreen.tap(195, 632);
-      started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 5)
-        .then(() => true, () => false);
+      await until(page, "the tutorial to take the tap", isInactive, 1.5, tutorial).catch(() => {});
     }
+    const started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 20)
+      .then(() => true, () => false);
     if (!started) {
       await page.screenshot({ path: failedShot });
       fail("the match did not start after tapping");
     }
+    took("matchStart");
     const players = (await page.evaluate(() => window.mower.query("find Player"))).split("\n").filter(Boolean);
     if (!players.length || /error/.test(players[0])) fail("no object tagged Player in the match: " + players);
     const where = () => page.evaluate((p) => window.mower.get(p + " Transform.position"), players[0]);
@@ -303,14 +332,18 @@ async function main() {
     const cdp = await context.newCDPSession(page);
     const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent", { type,
       touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+    // Three drags of 2 s each, going round once per second. They are timed by the clock, not by
+    // a number of moves: on a loaded machine the browser takes each move slower.
     for (let leg = 0; leg < 3; ++leg) {
-      const cx = 195, cy = 560;
+      const cx = 195, cy = 560, t0 = Date.now();
+      let sampled = t0;
       await touch("touchStart", cx, cy);
-      for (let i = 1; i <= 40; ++i) {
-        const a = (leg * 2 + i / 20) * Math.PI;
+      for (let t = 0; t < 2000; t = Date.now() - t0) {
+        const a = (leg * 2 + t / 1000) * 2 * Math.PI;
         await touch("touchMove", cx + 60 * Math.cos(a), cy + 60 * Math.sin(a));
         await sleep(50);
-        if (i % 10 === 0) {
+        if (Date.now() - sampled > 500) {
+          sampled = Date.now();
           const p = vec(await where());
           farthest = Math.max(farthest, Math.hypot(p[0] - start[0], p[2] - start[2]));
         }
@@ -331,8 +364,10 @@ async function main() {
       requestAnimationFrame(step);
     }))).toFixed(1));
     await page.screenshot({ path: shotPath });
+    took("match");
     figures.sound = await checkSound(page, silent);
     await checkBackKeyLeavesTheMatch(page);
+    took("soundAndBackKey");
 
     // A value written to the store is there after a reload.
     const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mower:")).length);
@@ -345,8 +380,10 @@ async function main() {
     const after = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("mower:")).length);
     if (after < stored) fail(`the store lost values over the reload (${stored} -> ${after})`);
     figures.storedValues = stored;
+    took("reload");
 
     await checkFontsPerLanguage(browser, url, figures);
+    took("fonts");
   } finally {
     await browser.close();
     server.close();

@@ -3,10 +3,12 @@
 // language first needs them, or at start for the device's language. packages.json in the data
 // package (written by tools/web/subset_fonts.py) lists each package's files and sizes; a file
 // of another size is refused, so a half-served or wrong file never reaches the rasterizer.
-#include <emscripten/fetch.h>
+// The page starts the device language's files at load (web/shell.html); the rest is fetched
+// here through the browser's fetch.
+#include <emscripten.h>
 
 #include <cctype>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +31,8 @@ namespace {
 
 // Far above any subset we make (a CJK face of the game's texts is a few hundred KB).
 constexpr std::uint64_t kMaxFontBytes = 16u * 1024u * 1024u;
+// A stalled transfer gives up, so the waiting texts show their boxes rather than nothing.
+constexpr unsigned kFetchTimeoutMs = 30000;
 
 struct PackageFile {
     std::string path;  // under resources/, and the address beside the page
@@ -76,43 +80,38 @@ void FileDone(const std::string& name, bool ok) {
     if (--p.left == 0) FontPackages::Finished(name, true);
 }
 
-void OnSuccess(emscripten_fetch_t* f) {
-    auto* t = static_cast<Transfer*>(f->userData);
-    bool ok = f->status == 200 && std::uint64_t(f->numBytes) == t->file.bytes;
-    if (!ok) {
-        Log::Error("fonts: " + t->file.path + " came with status " + std::to_string(f->status) + " and " +
-                   std::to_string(f->numBytes) + " bytes, not " + std::to_string(t->file.bytes));
-    } else {
-        const std::filesystem::path target = std::filesystem::path(Resources::PathOf(t->file.path));
-        const std::filesystem::path partial = target.string() + ".part";
-        std::error_code ec;
-        std::filesystem::create_directories(target.parent_path(), ec);
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(f->data, std::streamsize(f->numBytes));
-            ok = bool(out);
-        }
-        // Whole or not at all: the font set may look for the file at any reload.
-        if (ok) std::filesystem::rename(partial, target, ec);
-        if (!ok || ec) {
-            ok = false;
-            Log::Error("fonts: could not store " + t->file.path);
-        }
-    }
-    const std::string package = t->package;
-    delete t;
-    emscripten_fetch_close(f);
-    FileDone(package, ok);
+std::map<int, Transfer>& Transfers() {
+    static std::map<int, Transfer> transfers;
+    return transfers;
 }
 
-void OnError(emscripten_fetch_t* f) {
-    auto* t = static_cast<Transfer*>(f->userData);
-    Log::Error("fonts: fetching " + t->file.path + " failed (status " + std::to_string(f->status) + ")");
-    const std::string package = t->package;
-    delete t;
-    emscripten_fetch_close(f);
-    FileDone(package, false);
-}
+// clang-format off
+// Takes the file the page started fetching at load (shell.html's Module.mowerFonts) or fetches
+// it now, checks its size, writes it whole (a partial name, then renamed) and reports back.
+EM_JS(void, mower_js_fetch_font, (const char* path, const char* target, double bytes, int timeoutMs, int handle), {
+    var p = UTF8ToString(path), t = UTF8ToString(target);
+    var started = Module.mowerFonts || Promise.resolve({});
+    var download = started.then(function (early) {
+        var got = early[p];
+        if (got) delete early[p];
+        return got || fetch(p).then(function (r) {
+            if (!r.ok) throw new Error("status " + r.status);
+            return r.arrayBuffer();
+        });
+    });
+    var late = new Promise(function (_, no) {
+        setTimeout(function () { no(new Error("no answer in " + timeoutMs / 1000 + " s")); }, timeoutMs);
+    });
+    Promise.race([download, late]).then(function (buffer) {
+        if (buffer.byteLength !== bytes) throw new Error(buffer.byteLength + " bytes, not " + bytes);
+        FS.writeFile(t + ".part", new Uint8Array(buffer));
+        FS.rename(t + ".part", t);
+        Module._mower_web_font_done(handle, 1, 0);
+    }).catch(function (e) {
+        Module._mower_web_font_done(handle, 0, stringToNewUTF8(String(e && e.message || e)));
+    });
+});
+// clang-format on
 
 void Fetch(const std::string& name) {
     auto it = Packages().find(name);
@@ -123,19 +122,31 @@ void Fetch(const std::string& name) {
     }
     Package& p = it->second;
     p.left = p.files.size();
+    static int next = 0;
     for (const PackageFile& file : p.files) {
-        emscripten_fetch_attr_t attr;
-        emscripten_fetch_attr_init(&attr);
-        std::strcpy(attr.requestMethod, "GET");
-        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.onsuccess = OnSuccess;
-        attr.onerror = OnError;
-        attr.userData = new Transfer{name, file};
-        emscripten_fetch(&attr, file.path.c_str());  // beside the page, same origin
+        const int handle = ++next;
+        Transfers()[handle] = Transfer{name, file};
+        // Beside the page, same origin; written where the font list names the file.
+        mower_js_fetch_font(file.path.c_str(), Resources::PathOf(file.path).c_str(), double(file.bytes),
+                            int(kFetchTimeoutMs), handle);
     }
 }
 
 }  // namespace
+
+// The page's answer for one file (why: a message the page allocated, or null).
+extern "C" EMSCRIPTEN_KEEPALIVE void mower_web_font_done(int handle, int ok, char* why) {
+    auto it = Transfers().find(handle);
+    if (it == Transfers().end()) {
+        std::free(why);
+        return;
+    }
+    const Transfer t = it->second;
+    Transfers().erase(it);
+    if (!ok) Log::Error("fonts: fetching " + t.file.path + " failed: " + (why ? why : "?"));
+    std::free(why);
+    FileDone(t.package, ok != 0);
+}
 
 void InstallWebFontPackages() {
     const std::string manifest = Resources::PathOf("fonts/packages.json");

@@ -31,6 +31,20 @@ struct Frustum {
         return true;
     }
 
+    // Where a box lies: wholly outside one plane, wholly inside every plane, or across. Worked
+    // with the same arithmetic as Intersects, so every box inside an Outside box fails
+    // Intersects and every non-empty box inside an Inside box passes it.
+    enum class Side { Outside, Across, Inside };
+    Side Classify(const Bounds& b) const {
+        if (!Intersects(b)) return Side::Outside;
+        for (const glm::vec4& plane : planes) {
+            glm::vec3 near{plane.x >= 0 ? b.min.x : b.max.x, plane.y >= 0 ? b.min.y : b.max.y,
+                           plane.z >= 0 ? b.min.z : b.max.z};
+            if (glm::dot(glm::vec3(plane), near) + plane.w < 0) return Side::Across;
+        }
+        return Side::Inside;
+    }
+
     // False only when the box lies wholly outside one plane.
     bool Intersects(const Bounds& b) const {
         if (b.IsEmpty()) return false;

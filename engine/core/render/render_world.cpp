@@ -4,6 +4,7 @@
 #include "engine/core/render/render_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/render/frustum.h"
 #include "engine/core/render/mesh_library.h"
@@ -24,6 +25,11 @@ RenderWorld& RenderWorld::Get() {
 
 void RenderWorld::AddRenderer(Renderer* r) {
     if (r->registryIndex_ >= 0) return;
+    r->isMeshRenderer_ = r->typeInfo().IsA(MeshRenderer::StaticType());
+    r->hasEntry_ = false;
+    r->staticCell_ = -1;
+    r->settledPasses_ = 0;
+    r->settledRevision_ = 0;
     r->registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(r);
 }
@@ -74,47 +80,143 @@ void RenderWorld::Raise(GameObject* go, bool visible) {
     }
 }
 
+std::size_t RenderWorld::SlotOf(Renderer* r) {
+    if (!r->hasEntry_) {
+        r->visibilitySlot_ = static_cast<std::size_t>(&EntryFor(r->gameObject()) - entries_.data());
+        r->hasEntry_ = true;
+    }
+    return r->visibilitySlot_;
+}
+
+void RenderWorld::Touch(std::size_t slot, int change) {
+    Entry& e = entries_[slot];
+    e.seenRenderers += change;
+    if (!e.touched) {
+        e.touched = true;
+        touched_.push_back(slot);
+    }
+}
+
+void RenderWorld::Settle(Renderer* r, const Bounds& box) {
+    const glm::vec3 c = box.center();
+    const float half = kCellSize * kGridSide * 0.5f;
+    const float gx = std::floor((c.x + half) / kCellSize), gz = std::floor((c.z + half) / kCellSize);
+    if (!(gx >= 0.0f && gz >= 0.0f && gx < float(kGridSide) && gz < float(kGridSide))) return;
+    if (cellAt_.empty()) cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
+    int& at = cellAt_[std::size_t(gz) * kGridSide + std::size_t(gx)];
+    if (at < 0) {
+        at = static_cast<int>(cells_.size());
+        cells_.emplace_back();
+    }
+    Cell& cell = cells_[std::size_t(at)];
+    if (cell.members++ == 0) liveCells_.push_back(at);
+    cell.box.Encapsulate(box);
+    // Sorted at the next pass; until then it can decide nothing.
+    cell.side = Frustum::Side::Across;
+    r->staticCell_ = at;
+}
+
+void RenderWorld::Unsettle(Renderer* r) {
+    if (r->staticCell_ < 0) return;
+    Cell& cell = cells_[std::size_t(r->staticCell_)];
+    if (--cell.members == 0) {
+        cell.box = Bounds{};
+        cell.side = Frustum::Side::Outside;
+        std::erase(liveCells_, r->staticCell_);
+    }
+    r->staticCell_ = -1;
+    r->settledPasses_ = 0;
+}
+
+void RenderWorld::SortCells() {
+    for (int i : liveCells_) {
+        Cell& cell = cells_[std::size_t(i)];
+        // Seen by any view decides it; so does missing every view; else each member is tested.
+        Frustum::Side side = Frustum::Side::Outside;
+        for (const Frustum& f : views_) {
+            const Frustum::Side s = f.Classify(cell.box);
+            if (s == Frustum::Side::Inside) {
+                side = s;
+                break;
+            }
+            if (s == Frustum::Side::Across) side = s;
+        }
+        cell.side = side;
+    }
+}
+
 void RenderWorld::UpdateVisibility() {
     std::vector<Frustum>& views = views_;
     views.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled() && !c->PendingDestroy())
             views.push_back(Frustum::FromMatrix(c->viewProjection()));
+    SortCells();
 
-    for (Entry& e : entries_) e.now = false;
     {
         // Nothing below moves anything until the callbacks, after this loop.
         const Transform::ReadOnlyPass readOnly;
+        auto test = [&views](const Bounds& b) {
+            for (const Frustum& f : views)
+                if (f.Intersects(b)) return true;
+            return false;
+        };
         for (Renderer* r : renderers_) {
             bool seen = false;
-            if (!views.empty() && r->isActiveAndEnabled() && !r->PendingDestroy()) {
-                const Bounds b = r->bounds();
-                for (const Frustum& f : views)
-                    if (f.Intersects(b)) {
-                        seen = true;
-                        break;
+            if (!views.empty() && r->enabled() && r->gameObject()->activeInHierarchy() &&
+                !r->PendingDestroy()) {
+                if (r->isMeshRenderer_) {
+                    const auto* mr = static_cast<MeshRenderer*>(r);
+                    const Bounds& b = mr->CachedBounds();
+                    const std::uint32_t revision = mr->cache_.revision;
+                    if (revision != r->settledRevision_) {
+                        // Its box changed: out of the grid until it holds again.
+                        Unsettle(r);
+                        r->settledRevision_ = revision;
+                        r->settledPasses_ = 0;
+                        seen = test(b);
+                    } else if (r->staticCell_ >= 0) {
+                        switch (cells_[std::size_t(r->staticCell_)].side) {
+                            case Frustum::Side::Inside:
+                                seen = !b.IsEmpty();
+                                break;
+                            case Frustum::Side::Outside:
+                                break;
+                            case Frustum::Side::Across:
+                                seen = test(b);
+                                break;
+                        }
+                    } else {
+                        seen = test(b);
+                        if (++r->settledPasses_ >= kSettlePasses && !b.IsEmpty()) Settle(r, b);
                     }
+                } else {
+                    seen = test(r->bounds());
+                }
             }
+            // Entries are made in this loop's order on a renderer's first pass, as callbacks
+            // run in entry order; a renderer whose state holds touches nothing else.
+            const std::size_t slot = SlotOf(r);
+            if (seen == r->isVisible_) continue;
             r->isVisible_ = seen;
-            // The entry where this renderer last found it; looked up again only after entries moved.
-            GameObject* go = r->gameObject();
-            std::size_t slot = r->visibilitySlot_;
-            if (slot >= entries_.size() || entries_[slot].object != go || !entries_[slot].alive) {
-                slot = static_cast<std::size_t>(&EntryFor(go) - entries_.data());
-                r->visibilitySlot_ = slot;
-            }
-            Entry& e = entries_[slot];
-            e.now = e.now || seen;
+            Touch(slot, seen ? 1 : -1);
         }
     }
-    // Callbacks may create renderers (entries_ grows): walk the ones that existed at the start.
-    const std::size_t n = entries_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!entries_[i].alive || entries_[i].visible == entries_[i].now) continue;
-        entries_[i].visible = entries_[i].now;
-        GameObject* go = entries_[i].object;
-        if (!go->PendingDestroy()) Raise(go, entries_[i].now);
+    // In entry order, for a repeatable run. Callbacks may create renderers (entries_ grows) and
+    // change others; what they change is seen at the next pass.
+    std::sort(touched_.begin(), touched_.end());
+    std::vector<std::size_t>& touched = touched_;
+    const std::size_t count = touched.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        Entry& e = entries_[touched[k]];
+        e.touched = false;
+        const bool now = e.seenRenderers > 0;
+        if (!e.alive || e.visible == now) continue;
+        e.visible = now;
+        GameObject* go = e.object;
+        if (!go->PendingDestroy()) Raise(go, now);
     }
+    touched.erase(touched.begin(), touched.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void RenderWorld::OnComponentDestroyed(Component* c) {
@@ -122,11 +224,22 @@ void RenderWorld::OnComponentDestroyed(Component* c) {
     if (!c->typeInfo().IsA(Renderer::StaticType())) {
         if (c->typeInfo().IsA(Camera::StaticType())) RemoveCamera(static_cast<Camera*>(c));
         if (c->typeInfo().IsA(Light::StaticType())) RemoveLight(static_cast<Light*>(c));
+        if (c->typeInfo().IsA(MeshFilter::StaticType()))
+            for (const auto& other : c->gameObject()->components())
+                if (other->typeInfo().IsA(MeshRenderer::StaticType())) {
+                    auto* mr = static_cast<MeshRenderer*>(other.get());
+                    if (mr->filter_ == c) mr->filter_ = nullptr;
+                }
         return;
     }
     auto* r = static_cast<Renderer*>(c);
     int i = r->registryIndex_;
     if (i < 0 || i >= static_cast<int>(renderers_.size()) || renderers_[i] != r) return;
+    // A seen renderer that goes leaves its object unseen unless another of its renderers is.
+    if (r->isVisible_ && r->hasEntry_) Touch(r->visibilitySlot_, -1);
+    r->isVisible_ = false;
+    r->hasEntry_ = false;
+    Unsettle(r);
     // Swap-remove: the order stays the same from run to run, which is what replays need.
     renderers_[i] = renderers_.back();
     renderers_[i]->registryIndex_ = i;
@@ -143,18 +256,35 @@ void RenderWorld::OnObjectDestroyed(GameObject* go) {
     if (++deadEntries_ > 64 && deadEntries_ * 2 > entries_.size()) {
         std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
         entryIndex_.clear();
-        for (std::size_t k = 0; k < entries_.size(); ++k) entryIndex_[entries_[k].object] = k;
+        touched_.clear();
+        for (std::size_t k = 0; k < entries_.size(); ++k) {
+            entryIndex_[entries_[k].object] = k;
+            if (entries_[k].touched) touched_.push_back(k);
+        }
         deadEntries_ = 0;
+        for (Renderer* r : renderers_) {
+            if (!r->hasEntry_) continue;
+            auto found = entryIndex_.find(r->gameObject());
+            r->hasEntry_ = found != entryIndex_.end();
+            if (r->hasEntry_) r->visibilitySlot_ = found->second;
+        }
     }
 }
 
 void RenderWorld::Reset() {
-    for (Renderer* r : renderers_) r->registryIndex_ = -1;
+    for (Renderer* r : renderers_) {
+        r->registryIndex_ = -1;
+        r->staticCell_ = -1;
+    }
     renderers_.clear();
+    cellAt_.clear();
+    cells_.clear();
+    liveCells_.clear();
     cameras_.clear();
     lights_.clear();
     entries_.clear();
     entryIndex_.clear();
+    touched_.clear();
     deadEntries_ = 0;
     main_.Reset();
     // Resources may come from another folder after a reset (tests), so forget what was loaded.

@@ -27,14 +27,15 @@ void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
     t.Field(MOWER_MEMBER(mesh));
 }
 
-const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() const {
-    // The name may be changed from code at any time; resolve again when it differs.
-    if (!resolvedOnce_ || resolved_ != mesh) {
-        resolvedOnce_ = true;
-        resolved_ = mesh;
-        mesh_ = MeshLibrary::Get(mesh);
-    }
-    return mesh_;
+void MeshFilter::Resolve() const {
+    seenRevision_ = mesh.revision();
+    seenWrites_ = detail::reflectedStringWrites;
+    // The name may be changed from code at any time; look the mesh up again when it differs.
+    if (resolvedOnce_ && resolved_ == mesh.str()) return;
+    resolvedOnce_ = true;
+    resolved_ = mesh;
+    mesh_ = MeshLibrary::Get(mesh.str());
+    own_ = false;  // a copy made for the old name must not stand for the new one
 }
 
 Mesh* MeshFilter::ownMesh() {
@@ -51,6 +52,8 @@ void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
     mesh = mesh_ ? mesh_->name : std::string();
     resolved_ = mesh;
     resolvedOnce_ = true;
+    seenRevision_ = mesh.revision();
+    seenWrites_ = detail::reflectedStringWrites;
     own_ = false;  // the caller may share it; editing through ownMesh() copies first
 }
 
@@ -70,15 +73,16 @@ void MeshRenderer::SetMaterial(const Material& m) {
     material() = m;
 }
 
-Bounds MeshRenderer::bounds() const {
-    MeshFilter* filter = filter_.Get();
+const Bounds& MeshRenderer::CachedBounds() const {
+    static const Bounds kNone;
+    MeshFilter* filter = filter_;
     if (!filter) {
         filter = GetComponent<MeshFilter>();
-        if (!filter) return {};
+        if (!filter) return kNone;
         filter_ = filter;
     }
-    const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
-    if (!mesh) return {};
+    const Mesh* mesh = filter->sharedMesh().get();
+    if (!mesh) return kNone;
     const std::uint64_t stamp = transform().worldStamp();
     if (cache_.transformStamp != stamp || cache_.meshId != mesh->id() ||
         cache_.meshVersion != mesh->version()) {
@@ -86,6 +90,7 @@ Bounds MeshRenderer::bounds() const {
         cache_.transformStamp = stamp;
         cache_.meshId = mesh->id();
         cache_.meshVersion = mesh->version();
+        ++cache_.revision;
     }
     return cache_.box;
 }
