@@ -12,6 +12,7 @@
 
 namespace mower {
 
+#if MOWER_HAVE_LIBTHAI
 namespace {
 
 // The Thai letters, vowels, tone marks, digits and signs that words are made of. Spaces, Latin
@@ -20,10 +21,9 @@ bool IsThaiLetter(char32_t c) {
     return (c >= 0x0E01 && c <= 0x0E3A) || (c >= 0x0E40 && c <= 0x0E5B);
 }
 
-#if MOWER_HAVE_LIBTHAI
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "libthai's wide characters must hold code points");
 
-// One breaker for the program; it holds the dictionary (about a megabyte, mapped from its file).
+// One breaker for the program; it holds the dictionary, read once from its file.
 // Calls share scratch state inside the library, so they take turns.
 struct Breaker {
     ThBrk* brk = nullptr;
@@ -42,9 +42,9 @@ Breaker& TheBreaker() {
     static Breaker breaker;
     return breaker;
 }
-#endif
 
 }  // namespace
+#endif
 
 bool ThaiWordsAvailable() {
 #if MOWER_HAVE_LIBTHAI
