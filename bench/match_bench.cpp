@@ -66,9 +66,10 @@ double ThreadSeconds() {
 constexpr int kWarmFrames = 10 * 60;
 
 // A profile that has played before: it holds every quest's progress key (at 0, which reads the
-// same as an absent key, so the match plays exactly as on a fresh profile). The store makes a
-// key's node on its first write, once in a profile's life; a fresh profile would count those few
-// first writes as a match's allocations.
+// same as an absent key). The runner clears the profile before each match, and the store keeps
+// the cleared entries for the keys written next, so the quest keys a match writes make nothing,
+// as on a device whose profile already has them; a store fresh from the process's start would
+// count their first writes as the first match's allocations.
 std::unique_ptr<IPrefsStore> MakePlayedProfile() {
     std::unique_ptr<IPrefsStore> store = MakeMemoryPrefs();
     for (int n = 1; n < QuestManager::kQuestCount; ++n) store->SetInt("Progress_" + std::to_string(n), 0);
