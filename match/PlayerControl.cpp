@@ -391,16 +391,16 @@ void PlayerControl::LevelUp() {
 
     // The draws only happen when the level-2-or-more branch is reached, as the rule reads.
     const int games = Var::counterGame;
+    static const TemplateRef kNoTemplate;  // an lvalue: the catalogue's template is not copied
     if (!_expOn &&
         ((scoreLevel == 1 && games == 0) || (scoreLevel >= 2 && Random::Range(1, 7) < scoreLevel))) {
         _expOn = true;
-        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostExp : TemplateRef{}, "BoostExp", readyExp_);
+        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostExp : kNoTemplate, "BoostExp", readyExp_);
     }
     if (!_speedOn &&
         ((scoreLevel == 3 && games == 0) || (scoreLevel >= 2 && Random::Range(3, 9) < scoreLevel))) {
         _speedOn = true;
-        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostSpeed : TemplateRef{}, "BoostSpeed",
-                    readySpeed_);
+        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostSpeed : kNoTemplate, "BoostSpeed", readySpeed_);
     }
 
     if (TrailRenderer* trail = _trail.Get()) trail->startWidth += 0.5f;

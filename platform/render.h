@@ -311,6 +311,10 @@ public:
     Color color;
     Material material;
     bool playOnAwake = false;
+    // Bursts room is made for with the scene, for an effect whose bursts overlap (a mower hitting
+    // a row of objects); more grow the list by doubling. At least 1, at most kMaxBurstReserve.
+    int burstReserve = 1;
+    static constexpr int kMaxBurstReserve = 64;
     static void Reflect(TypeBuilder<ParticleSystem>& t);
 
     struct Particle {

@@ -96,7 +96,8 @@ public:
     std::vector<ISystem*>& systems() { return systems_; }
 
 private:
-    World() = default;
+    World();
+    void ReserveRoutines();
     struct Slot {
         Object* object = nullptr;
         std::uint32_t generation = 1;
