@@ -29,7 +29,7 @@ std::uint32_t BroadphaseGrid::NextStamp() {
 
 bool BroadphaseGrid::Cover(const Range& r) {
     // Room round the new rectangle, so a field filled piece by piece grows the array a few times.
-    constexpr int kRoom = 8;
+    constexpr int kRoom = 16;
     Range want = r;
     if (!cells_.empty()) {
         want.x0 = std::min(want.x0, array_.x0);

@@ -56,7 +56,7 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    PhysicsWorld() = default;
+    PhysicsWorld() { moved_.reserve(32); }  // more moving bodies than a match has
 
     struct Proxy {
         Collider* collider = nullptr;  // nullptr: free slot
