@@ -27,6 +27,8 @@ public:
     // cells), so they are not grown mid-match.
     explicit BroadphaseGrid(float cellSize = 4.0f) : cellSize_(cellSize), inv_(1.0f / cellSize) {
         nodes_.reserve(kReservedNodes);
+        cells_.reserve(kReservedCells);
+        spareCells_.reserve(kReservedCells);
     }
 
     float cellSize() const { return cellSize_; }
@@ -94,6 +96,8 @@ private:
     float inv_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> cells_;  // x-major over array_: each cell's first node
+    std::vector<std::uint32_t> spareCells_;  // the array before the last growth, for its storage
+    static constexpr std::size_t kReservedCells = 8192;  // a field and its surroundings
     static constexpr std::size_t kReservedNodes = 4096;
     std::vector<Node> nodes_;           // every cell's filings, and the free ones
     std::uint32_t free_ = kNone;        // the first free node
