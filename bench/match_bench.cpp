@@ -18,10 +18,13 @@
 //                       the same over the match's first 10 s (caches and lists warming up)
 //   allocs_match_end    heap allocations of the frame in which the match ends (it builds the
 //                       results screen), per match
-// The run fails (aborts) when peak RSS reaches kMaxPeakRssMb or the steady allocations pass
-// kMaxSteadyAllocsPerFrame, so the short benchmark pass catches a regression.
+// The run fails (aborts) when peak RSS reaches MOWER_BENCH_MAX_RSS_MB (set by the test gate,
+// which runs the match alone) or the steady allocations pass kMaxSteadyAllocsPerFrame, so the
+// short benchmark pass catches a regression.
 //   bots, score         bots created per match, and the player's score (a sanity check)
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+
 #include "app/setup.h"
 #include "app/simulator.h"
 #include "match/GameMain.h"
@@ -43,6 +47,9 @@ namespace mower {
 namespace {
 
 void ResetPeakRss() {
+    // Benchmarks that ran before in this process leave freed heap the allocator still holds;
+    // hand it back first so the mark starts from what is really in use.
+    malloc_trim(0);
     // Writing 5 to clear_refs resets VmHWM to the current RSS (Linux 4.0 and later).
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -54,11 +61,17 @@ double ThreadSeconds() {
 }
 
 constexpr int kWarmFrames = 10 * 60;
-constexpr double kMaxPeakRssMb = 60.0;
+// The peak RSS limit (MB) is taken from MOWER_BENCH_MAX_RSS_MB: it means something only when the
+// match is the process's first benchmark, so the test gate runs it alone and sets it.
+double MaxPeakRssMb() {
+    const char* limit = std::getenv("MOWER_BENCH_MAX_RSS_MB");
+    return limit ? std::atof(limit) : 0.0;
+}
 // Not 0 yet: what is left are one-off events (a level-up's two pickups and their HUD arrows, a
-// region's first rebuild handing its mesh to the filter, a first tween or quest key); the bound
-// sits a little above what they cost, far under the 0.54 per frame before the pools.
-constexpr double kMaxSteadyAllocsPerFrame = 0.04;
+// region's first rebuild handing its mesh to the filter, a quest key's first write into the fresh
+// profile, lists reaching a new high); they cost about 0.013 per frame, so the bound leaves room
+// for those and fails on anything that allocates every frame (0.54 per frame before the pools).
+constexpr double kMaxSteadyAllocsPerFrame = 0.025;
 
 struct Probe final : FrameProbe {
     std::vector<double> frames;  // CPU seconds of each running frame
@@ -142,8 +155,8 @@ void BM_Match(benchmark::State& state) {
     state.counters["allocs_match_end"] = double(probe.endAllocations) / n;
     const double peakMb = static_cast<double>(Simulator::PeakRssKb()) / 1024.0;
     state.counters["peak_rss_mb"] = peakMb;
-    if (peakMb >= kMaxPeakRssMb) {
-        std::fprintf(stderr, "match_bench: peak RSS %.1f MB, the limit is %.0f MB\n", peakMb, kMaxPeakRssMb);
+    if (const double limit = MaxPeakRssMb(); limit > 0.0 && peakMb >= limit) {
+        std::fprintf(stderr, "match_bench: peak RSS %.1f MB, the limit is %.0f MB\n", peakMb, limit);
         std::abort();
     }
     if (steady > kMaxSteadyAllocsPerFrame) {

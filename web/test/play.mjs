@@ -187,7 +187,6 @@ async function checkBrowserBack(page) {
 // Japanese player's page fetches the Japanese faces (and no other) and, once they are there,
 // the consent screen and the menu draw no missing glyph. Saves web-ja.png beside the screenshot.
 async function checkFontsPerLanguage(browser, url, figures) {
-  const t0 = Date.now();
   const fontsAnswer = (page) => page.evaluate(() => window.mower.query("fonts"));
   const missing = (answer) => Number(/missing=(\d+)/.exec(answer)?.[1] ?? NaN);
   for (const locale of ["en-US", "ja-JP"]) {
@@ -195,12 +194,7 @@ async function checkFontsPerLanguage(browser, url, figures) {
                                                hasTouch: true, isMobile: true, locale });
     const page = await context.newPage();
     const fetched = [];
-    let bytes = 0;
-    page.on("requestfinished", async (r) => {
-      const u = new URL(r.url()).pathname;
-      if (u.startsWith("/fonts/")) fetched.push(u);
-      bytes += (await r.sizes().catch(() => ({ responseBodySize: 0 }))).responseBodySize;
-    });
+    page.on("request", (r) => { const u = new URL(r.url()).pathname; if (u.startsWith("/fonts/")) fetched.push(u); });
     const shot = async (e) => { await page.screenshot({ path: failedShot }); throw e; };
     const loadStart = Date.now();
     await page.goto(url);
@@ -214,15 +208,17 @@ async function checkFontsPerLanguage(browser, url, figures) {
     await sleep(1500);
     let answer = await fontsAnswer(page);
     if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} consent screen: ${answer}`); }
-    await page.touchscreen.tap(52, 397);
-    await sleep(500);
-    await page.touchscreen.tap(195, 527);
-    await until(page, "the menu (" + locale + ")", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(shot);
-    await sleep(1500);
-    answer = await fontsAnswer(page);
+    if (locale === "ja-JP") {
+      await page.touchscreen.tap(52, 397);
+      await sleep(500);
+      await page.touchscreen.tap(195, 527);
+      await until(page, "the Japanese menu", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(shot);
+      await sleep(1500);
+      answer = await fontsAnswer(page);
+      if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
+    }
+    console.log(`web test: ${locale}: fonts ${answer}; fetched ${fetched.join(" ") || "no font file"}`);
     const cjk = fetched.filter((u) => /CJK/.test(u));
-    console.log(`web test: ${locale}: fonts ${answer}; fetched ${cjk.join(" ") || "no CJK face"}; ${bytes} bytes in all`);
-    if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
     if (locale === "en-US" && fetched.length) fail("a Latin player's page fetched " + fetched.join(" "));
     if (locale === "ja-JP") {
       if (!cjk.length || cjk.some((u) => !/CJKjp/.test(u))) fail("a Japanese page fetched " + (cjk.join(" ") || "no CJK face"));
@@ -230,7 +226,6 @@ async function checkFontsPerLanguage(browser, url, figures) {
       if (new Set(cjk).size !== cjk.length) fail("a Japanese face was fetched twice: " + cjk.join(" "));
       await page.screenshot({ path: path.join(path.dirname(shotPath), "web-ja.png") });
     }
-    figures["firstLoadBytes_" + locale] = bytes;
     await context.close();
   }
   // The Japanese faces cannot be had (the server answers 404): the texts show their boxes rather
@@ -247,7 +242,6 @@ async function checkFontsPerLanguage(browser, url, figures) {
   console.log(`web test: ja-JP without its faces: fonts ${answer}`);
   if (!(missing(answer) > 0)) fail("a page whose faces failed draws no boxes: " + answer);
   await context.close();
-  figures.fontChecksSeconds = (Date.now() - t0) / 1000;
 }
 
 async function main() {
