@@ -64,6 +64,8 @@ TEST(ThaiWords, TheGamesTextsBreakBetweenWords) {
         // space, none where Thai and Latin letters touch).
         "Level |5 |ระดับ|ที่ |10",
         "เปิด|แอปMowerArena",
+        // Price 100 baht in Thai digits: the number stays with the words around it.
+        "ราคา๑๐๐บาท",
     };
     const bool dictionary = ThaiWordsAvailable();
     for (const std::string expected : cases) {

@@ -15,10 +15,10 @@ namespace mower {
 #if MOWER_HAVE_LIBTHAI
 namespace {
 
-// The Thai letters, vowels, tone marks, digits and signs that words are made of. Spaces, Latin
-// and punctuation shared with other scripts end a run.
+// The Thai letters, vowels, tone marks and signs that words are made of. Spaces, Latin, digits
+// (Thai ones too: a number keeps its unit by the rules), the baht sign and punctuation end a run.
 bool IsThaiLetter(char32_t c) {
-    return (c >= 0x0E01 && c <= 0x0E3A) || (c >= 0x0E40 && c <= 0x0E5B);
+    return (c >= 0x0E01 && c <= 0x0E3A) || (c >= 0x0E40 && c <= 0x0E4E);
 }
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "libthai's wide characters must hold code points");
