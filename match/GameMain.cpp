@@ -16,6 +16,7 @@
 #include "platform/gameobject.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -106,6 +107,9 @@ bool GameMain::MatchRunning() {
 
 void GameMain::Awake() {
     RegisterInstance(this);
+    // Grown mowers and their senses span tens of units: coarse broadphase cells keep each
+    // shape's query to a few cells (what collides does not depend on the size).
+    Physics::SetCellSize(16.0f);
     // Trees grow and grass is cut by the field; it asks the match through this link.
     MatchLink::Hand({&GameMain::MatchRunning, [] {
                          const GameMain* main = Instance.Get();

@@ -278,6 +278,95 @@ TEST_F(CameraTest, AnObjectWithSeveralRenderersIsVisibleWhileAnyIs) {
     ExpectCounts("Label", 2, 2);
 }
 
+// Renderers that held still for a while are culled by the cell they were filed in; whatever
+// changes afterwards (the renderer, its parent, its mesh or filter, the camera) must still show.
+TEST_F(CameraTest, RenderersThatHeldStillStillFollowEveryChange) {
+    Load(std::string(kCamera) + "," + Box("Still", "[0, 0, 0]") + "," +
+         R"({"name": "Parent", "position": [2, 0, 0], "children": [)" + Box("Child", "[0, 0, 0]") + "]}");
+    Frame(20);  // long enough to settle
+    ExpectCounts("Still", 1, 0);
+    ExpectCounts("Parent/Child", 1, 0);
+
+    // The settled renderer itself moves out and back.
+    Transform& still = FindByPath("Still")->transform();
+    still.localPosition = {0, 0, -40};
+    Frame();
+    ExpectCounts("Still", 1, 1);
+    still.localPosition = {0, 0, 0};
+    Frame(20);
+    ExpectCounts("Still", 2, 1);
+
+    // Only the parent moves.
+    FindByPath("Parent")->transform().localPosition = {300, 0, 0};
+    Frame();
+    ExpectCounts("Parent/Child", 1, 1);
+    FindByPath("Parent")->transform().localPosition = {2, 0, 0};
+    Frame(20);
+    ExpectCounts("Parent/Child", 2, 1);
+
+    // The mesh name changes from code: none draws nothing, a name again draws.
+    auto* filter = FindByPath("Still")->GetComponent<MeshFilter>();
+    filter->mesh = "";
+    Frame();
+    ExpectCounts("Still", 2, 2);
+    filter->mesh = "sphere";
+    Frame();
+    ExpectCounts("Still", 3, 2);
+    Frame(20);
+
+    // The filter goes.
+    Destroy(filter);
+    Frame(2);
+    ExpectCounts("Still", 3, 3);
+    EXPECT_FALSE(FindByPath("Still")->GetComponent<MeshRenderer>()->isVisible());
+}
+
+// Settled boxes over many cells, the camera flying over them: every renderer's state is what a
+// plain test of its box against the view gives, frame after frame.
+TEST_F(CameraTest, SettledBoxesAgreeWithAPlainTestAsTheCameraFlies) {
+    std::string roots = kCamera;
+    for (int x = -6; x <= 6; ++x)
+        for (int z = -6; z <= 6; ++z)
+            roots += "," + Box("B" + std::to_string(x) + "_" + std::to_string(z),
+                               "[" + std::to_string(x * 5.5f) + ", 0, " + std::to_string(z * 5.5f) + "]");
+    Load(roots);
+    Frame(10);
+    Camera* cam = Camera::main();
+    Transform& t = cam->transform();
+    int seen = 0, unseen = 0;
+    for (int step = 0; step < 240; ++step) {
+        const float a = float(step) * 0.05f;
+        t.localPosition = {std::sin(a) * 25.0f, 8.0f + 6.0f * std::sin(a * 0.7f), std::cos(a * 1.3f) * 25.0f};
+        t.SetLocalEulerAngles({40.0f + 20.0f * std::sin(a * 0.9f), float(step) * 3.0f, 0});
+        Frame();
+        const Frustum view = Frustum::FromMatrix(cam->viewProjection());
+        for (Renderer* r : RenderWorld::Get().renderers()) {
+            const bool expected = view.Intersects(r->bounds());
+            ASSERT_EQ(r->isVisible(), expected) << r->gameObject()->name() << " at step " << step;
+            (expected ? seen : unseen)++;
+        }
+    }
+    EXPECT_GT(seen, 1000);
+    EXPECT_GT(unseen, 1000);
+}
+
+// A filter's own copy belongs to the mesh it was made from: a new name draws the named mesh, and
+// editing after that copies the new one instead of changing what every filter of it shares.
+TEST_F(CameraTest, AFiltersOwnCopyIsDroppedWhenItsNameChanges) {
+    Load(Box("A", "[0, 0, 0]") + "," + Box("B", "[3, 0, 0]"));
+    auto* a = FindByPath("A")->GetComponent<MeshFilter>();
+    auto* b = FindByPath("B")->GetComponent<MeshFilter>();
+    b->mesh = "cone";
+    a->ownMesh()->Clear();
+    a->mesh = "cone";
+    EXPECT_EQ(a->sharedMesh(), b->sharedMesh());
+    const std::size_t cone = b->sharedMesh()->vertices().size();
+    ASSERT_GT(cone, 0u);
+    a->ownMesh()->Clear();
+    EXPECT_EQ(b->sharedMesh()->vertices().size(), cone);
+    EXPECT_NE(a->sharedMesh(), b->sharedMesh());
+}
+
 TEST_F(CameraTest, WithoutACameraNothingIsVisible) {
     Load(Box("Lonely", "[0, 0, 0]"));
     Frame(3);

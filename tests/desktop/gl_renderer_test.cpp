@@ -213,5 +213,37 @@ TEST_F(GlRendererTest, ACameraViewportKeepsTheSceneInsideItsRectangle) {
     EXPECT_NEAR(top - 300, 11, 3);
 }
 
+// Merged copies stay on the GPU between frames and only the changed range is sent again: a
+// prop that moved draws at its new place once it is merged again, its still neighbour stays.
+TEST_F(GlRendererTest, KeptCopiesOnTheGpuFollowAMovedProp) {
+    if (!here_) return;
+    WriteResource("materials/red.json", R"({"color": [1, 0, 0, 1], "unlit": true})");
+    WriteResource("materials/green.json", R"({"color": [0, 1, 0, 1], "unlit": true})");
+    WriteScene("Props", R"({"roots": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera", "backgroundColor": "#0000ff",
+         "fieldOfView": 60}]},
+      {"name": "Left", "position": [-2, 0, 10],
+       "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["red"]}]},
+      {"name": "Still", "position": [0, 3, 10],
+       "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["green"]}]}
+    ]})");
+    LoadNow("Props");
+    auto pixel = [](int x, int y) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::string(p[0] > 128 ? "red" : p[1] > 128 ? "green" : p[2] > 128 ? "blue" : "other");
+    };
+    // 60 degrees over 480 pixels at 10 units: about 41.6 pixels a unit.
+    const int left = kW / 2 - 83, right = kW / 2 + 83, up = kH / 2 + 125;
+    Draw();
+    ASSERT_EQ(pixel(left, kH / 2), "red");
+    ASSERT_EQ(pixel(kW / 2, up), "green");
+    FindByPath("Left")->transform().localPosition = {2, 0, 10};
+    for (int f = 0; f < 12; ++f) Draw();
+    EXPECT_EQ(pixel(right, kH / 2), "red");
+    EXPECT_EQ(pixel(left, kH / 2), "blue");
+    EXPECT_EQ(pixel(kW / 2, up), "green");
+}
+
 }  // namespace
 }  // namespace mower

@@ -193,20 +193,56 @@ TEST_F(RenderFrameTest, FewOfAKindAndGrassMergeIntoOneDrawPerState) {
     const std::size_t cone = MeshLibrary::Get("cone")->triangles().size();
     const std::size_t cube = MeshLibrary::Get("cube")->triangles().size();
     EXPECT_EQ(mergedIndices, 3 * cone + cube + 3);
-    // The grass triangle in world space, with the material's colour.
-    bool found = false;
-    for (const WorldVertex& v : list.worldVertices)
-        if (v.position == glm::vec3(1, -2, 0)) {
-            found = true;
-            EXPECT_EQ(v.color, PackColor({0, 0, 1, 1}));
+    // The grass triangle in world space, with the material's colour, among the kept copies that
+    // the merged batches index.
+    ASSERT_NE(list.keptVertices, nullptr);
+    const std::vector<WorldVertex>& kept = *list.keptVertices;
+    for (const WorldBatch& b : list.opaque)
+        if (!b.mesh) {
+            EXPECT_TRUE(b.kept);
+            for (std::uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
+                ASSERT_LT(list.worldIndices[i], kept.size());
         }
-    EXPECT_TRUE(found);
-    // A rebuilt mesh is copied again.
+    auto grassVertex = [&](glm::vec3 at) {
+        auto it =
+            std::find_if(kept.begin(), kept.end(), [&](const WorldVertex& v) { return v.position == at; });
+        return it == kept.end() ? -1 : int(it - kept.begin());
+    };
+    const int corner = grassVertex({1, -2, 0});
+    ASSERT_GE(corner, 0);
+    EXPECT_EQ(kept[std::size_t(corner)].color, PackColor({0, 0, 1, 1}));
+    // A frame where nothing changed leaves the copies as they are: nothing to upload.
+    const std::uint64_t version = list.keptVersion;
+    const DrawList& same = Build();
+    EXPECT_EQ(same.keptVersion, version);
+    EXPECT_EQ(same.keptSince, version);
+    EXPECT_EQ(same.keptDirtyBegin, same.keptDirtyEnd);
+    // A rebuilt mesh is copied again, in its own place: only that range changed.
     grass->SetVertices({{0, 0, 0}, {0, 2, 0}, {1, 2, 0}});
     const DrawList& again = Build();
-    EXPECT_NE(std::find_if(again.worldVertices.begin(), again.worldVertices.end(),
-                           [](const WorldVertex& v) { return v.position == glm::vec3(1, -1, 0); }),
-              again.worldVertices.end());
+    EXPECT_EQ(again.keptSince, version);
+    EXPECT_GT(again.keptVersion, version);
+    EXPECT_EQ(grassVertex({1, -1, 0}), corner);
+    EXPECT_EQ(again.keptDirtyEnd - again.keptDirtyBegin, 3u);
+    EXPECT_LE(again.keptDirtyBegin, std::uint32_t(corner));
+    EXPECT_GT(again.keptDirtyEnd, std::uint32_t(corner));
+
+    // A cone that moves is drawn instanced while it moves and merges again once it held still.
+    auto mergedAndInstanced = [](const DrawList& l) {
+        std::pair<std::size_t, int> out{0, 0};
+        for (const WorldBatch& b : l.opaque) {
+            if (!b.mesh) out.first += b.indexCount;
+            if (b.mesh && b.mesh->name == "cone") out.second += int(b.instanceCount);
+        }
+        return out;
+    };
+    Transform& moving = FindByPath("cone0")->transform();
+    for (int f = 0; f < 3; ++f) {
+        moving.localPosition.y += 0.1f;
+        EXPECT_EQ(mergedAndInstanced(Build()), std::make_pair(2 * cone + cube + 3, 1)) << "frame " << f;
+    }
+    for (int f = 0; f < int(ScenePass::kStillFrames); ++f) Build();
+    EXPECT_EQ(mergedAndInstanced(Build()), std::make_pair(3 * cone + cube + 3, 0));
 }
 
 TEST_F(RenderFrameTest, TransparentThingsDrawBackToFrontAfterOpaqueOnes) {

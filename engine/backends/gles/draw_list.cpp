@@ -34,6 +34,9 @@ void DrawList::Clear() {
     instances.clear();
     worldVertices.clear();
     worldIndices.clear();
+    keptVertices = nullptr;
+    keptVersion = keptSince = 0;
+    keptDirtyBegin = keptDirtyEnd = 0;
     uiVertices.clear();
     uiIndices.clear();
     ui.clear();

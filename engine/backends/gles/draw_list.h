@@ -54,10 +54,12 @@ static_assert(sizeof(WorldVertex) == 36, "world vertices must stay tightly packe
 
 struct WorldBatch {
     WorldState state;
-    // A mesh draw (instanced) when mesh is set, else a range of the frame's world indices.
+    // A mesh draw (instanced) when mesh is set, else a range of the frame's world indices: into
+    // the kept vertices (DrawList::keptVertices) when `kept`, else into the frame's worldVertices.
     std::shared_ptr<const Mesh> mesh;
     std::uint32_t firstInstance = 0, instanceCount = 0;
     std::uint32_t firstIndex = 0, indexCount = 0;
+    bool kept = false;
 };
 
 // UI modes, per vertex so plain images, sprites and text share one draw until the sprite changes.
@@ -102,6 +104,13 @@ struct DrawList {
     std::vector<InstanceData> instances;
     std::vector<WorldVertex> worldVertices;
     std::vector<std::uint32_t> worldIndices;
+    // World-space copies kept from frame to frame (grass regions, props that do not move), owned by
+    // the scene pass; rewritten only where a member changed. Version keptVersion; going from
+    // keptSince to it, only [keptDirtyBegin, keptDirtyEnd) changed, so a backend that uploaded
+    // keptSince re-uploads just that range (and nothing when the versions are equal).
+    const std::vector<WorldVertex>* keptVertices = nullptr;
+    std::uint64_t keptVersion = 0, keptSince = 0;
+    std::uint32_t keptDirtyBegin = 0, keptDirtyEnd = 0;
 
     std::vector<UiVertex> uiVertices;
     std::vector<std::uint32_t> uiIndices;

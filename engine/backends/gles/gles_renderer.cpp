@@ -48,6 +48,8 @@ public:
     GlesRenderer() : textures_(builder_.images()) {}
     ~GlesRenderer() override {
         if (worldVao_) glDeleteVertexArrays(1, &worldVao_);
+        if (keptVao_) glDeleteVertexArrays(1, &keptVao_);
+        if (keptBuffer_) glDeleteBuffers(1, &keptBuffer_);
         if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     }
 
@@ -70,6 +72,9 @@ private:
     void DrawSky(const DrawList& list);
     void DrawWorld(const DrawList& list);
     void DrawWorldBatch(const WorldBatch& batch);
+    // Brings the GPU copy of the scene pass's kept vertices up to date: only the changed range
+    // when this copy is the version the list was changed from, else all of it.
+    void UploadKept(const DrawList& list);
     void ApplyState(const WorldState& s);
     void DrawUi(const DrawList& list);
     void CheckErrors();
@@ -81,6 +86,9 @@ private:
     WorldUniforms wu_;
     int uiScreen_ = -1;
     unsigned worldVao_ = 0, uiVao_ = 0;
+    unsigned keptVao_ = 0, keptBuffer_ = 0;
+    std::size_t keptCapacity_ = 0;    // bytes of keptBuffer_'s storage
+    std::uint64_t keptUploaded_ = 0;  // the kept version keptBuffer_ holds (0: none)
     StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
     StreamBuffer worldVertices_{GL_ARRAY_BUFFER}, worldIndices_{GL_ELEMENT_ARRAY_BUFFER};
     StreamBuffer uiVertices_{GL_ARRAY_BUFFER}, uiIndices_{GL_ELEMENT_ARRAY_BUFFER};
@@ -120,6 +128,8 @@ bool GlesRenderer::Init() {
     }
     glUseProgram(0);
     glGenVertexArrays(1, &worldVao_);
+    glGenVertexArrays(1, &keptVao_);
+    glGenBuffers(1, &keptBuffer_);
     glGenVertexArrays(1, &uiVao_);
     textures_.Init();
     CheckErrors();
@@ -234,6 +244,7 @@ void GlesRenderer::DrawWorld(const DrawList& list) {
     glVertexAttribPointer(shaders::kUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(WorldVertex, uv)));
     glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           Offset(offsetof(WorldVertex, color)));
+    UploadKept(list);
 
     glDepthMask(GL_TRUE);
     for (const WorldBatch& b : list.opaque) DrawWorldBatch(b);
@@ -248,6 +259,42 @@ void GlesRenderer::DrawWorld(const DrawList& list) {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glBindSampler(0, 0);
+}
+
+void GlesRenderer::UploadKept(const DrawList& list) {
+    if (!list.keptVertices || list.keptVertices->empty() || !keptVao_) return;
+    const std::vector<WorldVertex>& kept = *list.keptVertices;
+    const auto stride = GLsizei(sizeof(WorldVertex));
+    glBindVertexArray(keptVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, keptBuffer_);
+    const std::size_t bytes = kept.size() * sizeof(WorldVertex);
+    if (bytes > keptCapacity_ || keptUploaded_ != list.keptSince) {
+        if (bytes > keptCapacity_) {
+            keptCapacity_ = bytes + bytes / 4;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(keptCapacity_), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), kept.data());
+    } else if (list.keptDirtyEnd > list.keptDirtyBegin) {
+        glBufferSubData(
+            GL_ARRAY_BUFFER, GLintptr(std::size_t(list.keptDirtyBegin) * sizeof(WorldVertex)),
+            GLsizeiptr(std::size_t(list.keptDirtyEnd - list.keptDirtyBegin) * sizeof(WorldVertex)),
+            kept.data() + list.keptDirtyBegin);
+    }
+    keptUploaded_ = list.keptVersion;
+    glEnableVertexAttribArray(shaders::kPosition);
+    glEnableVertexAttribArray(shaders::kNormal);
+    glEnableVertexAttribArray(shaders::kUV);
+    glEnableVertexAttribArray(shaders::kColor);
+    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(WorldVertex, position)));
+    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(WorldVertex, normal)));
+    glVertexAttribPointer(shaders::kUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(WorldVertex, uv)));
+    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          Offset(offsetof(WorldVertex, color)));
+    // The frame's indices serve both vertex arrays.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worldIndices_.id());
+    glBindVertexArray(worldVao_);
 }
 
 void GlesRenderer::ApplyState(const WorldState& s) {
@@ -311,7 +358,7 @@ void GlesRenderer::DrawWorldBatch(const WorldBatch& b) {
                                 GLsizei(b.instanceCount));
         stats_.triangles += gpu.indexCount / 3 * int(b.instanceCount);
     } else {
-        glBindVertexArray(worldVao_);
+        glBindVertexArray(b.kept ? keptVao_ : worldVao_);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        Offset(std::size_t(b.firstIndex) * sizeof(std::uint32_t)));
         stats_.triangles += int(b.indexCount / 3);

@@ -60,7 +60,12 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     ++frame_;
     // Copies of meshes not drawn for a while (their region destroyed, the scene left) are dropped.
     if (frame_ % 600 == 0)
-        std::erase_if(baked_, [&](const auto& entry) { return entry.second.lastFrame + 600 < frame_; });
+        std::erase_if(baked_, [&](const auto& entry) {
+            if (entry.second.lastFrame + 600 >= frame_) return false;
+            if (entry.second.placed) keptGarbage_ += entry.second.capacity;
+            return true;
+        });
+    if (keptGarbage_ > 65536 && keptGarbage_ * 2 > kept_.size()) CompactKept();
     opaqueMeshes_.clear();
     decalMeshes_.clear();
     transparentMeshes_.clear();
@@ -170,16 +175,80 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             AddText(static_cast<TextMesh&>(*r), out);
     }
     EmitBatches(out);
+    // What changed in the kept copies since the last build, for the backend's upload.
+    if (dirtyBegin_ != dirtyEnd_) ++keptVersion_;
+    out.keptVertices = &kept_;
+    out.keptVersion = keptVersion_;
+    out.keptSince = keptSince_;
+    out.keptDirtyBegin = dirtyBegin_;
+    out.keptDirtyEnd = dirtyEnd_;
+    keptSince_ = keptVersion_;
+    dirtyBegin_ = dirtyEnd_ = 0;
 }
 
-void ScenePass::AddMerged(const MeshRecord& rec, DrawList& out) {
+ScenePass::Baked& ScenePass::BakedFor(const MeshRecord& rec) {
+    auto [it, first] = baked_.try_emplace(rec.owner);
+    Baked& baked = it->second;
+    if (first) {
+        // Taken as still until it is seen to move.
+        baked.lastFrame = frame_;
+        baked.seenModel = rec.instance.model;
+        baked.stillFrames = kStillFrames;
+    } else if (baked.lastFrame != frame_) {
+        baked.lastFrame = frame_;
+        if (baked.seenModel == rec.instance.model) {
+            if (baked.stillFrames < kStillFrames) ++baked.stillFrames;
+        } else {
+            baked.seenModel = rec.instance.model;
+            baked.stillFrames = 0;
+        }
+    }
+    return baked;
+}
+
+void ScenePass::Place(Baked& baked, std::uint32_t n) {
+    if (!baked.placed || n > baked.capacity) {
+        if (baked.placed) keptGarbage_ += baked.capacity;
+        baked.placed = true;
+        baked.base = std::uint32_t(kept_.size());
+        baked.capacity = n;
+        kept_.resize(kept_.size() + n);
+    }
+    baked.count = n;
+    if (dirtyBegin_ == dirtyEnd_) {
+        dirtyBegin_ = baked.base;
+        dirtyEnd_ = baked.base + n;
+    } else {
+        dirtyBegin_ = std::min(dirtyBegin_, baked.base);
+        dirtyEnd_ = std::max(dirtyEnd_, baked.base + n);
+    }
+}
+
+void ScenePass::CompactKept() {
+    std::vector<WorldVertex> packed;
+    packed.reserve(kept_.size() - keptGarbage_);
+    for (auto& [owner, baked] : baked_) {
+        (void)owner;
+        if (!baked.placed) continue;
+        const auto base = std::uint32_t(packed.size());
+        packed.insert(packed.end(), kept_.begin() + baked.base, kept_.begin() + baked.base + baked.count);
+        for (std::uint32_t& i : baked.indices) i = i - baked.base + base;
+        baked.base = base;
+        baked.capacity = baked.count;
+    }
+    kept_ = std::move(packed);
+    keptGarbage_ = 0;
+    dirtyBegin_ = 0;
+    dirtyEnd_ = std::uint32_t(kept_.size());
+}
+
+void ScenePass::AddMerged(const MeshRecord& rec, Baked& baked, DrawList& out) {
+    (void)out;
     const Mesh& mesh = *rec.mesh;
     const glm::mat4& model = rec.instance.model;
-    Baked& baked = baked_[rec.owner];
-    baked.lastFrame = frame_;
     const std::vector<glm::vec3>& positions = mesh.vertices();
-    if (baked.meshId != mesh.id() || baked.version != mesh.version() || baked.model != model ||
-        !(baked.tint == rec.tint) || baked.vertices.size() != positions.size()) {
+    if (!baked.placed || baked.meshId != mesh.id() || baked.version != mesh.version() ||
+        baked.model != model || !(baked.tint == rec.tint) || baked.count != positions.size()) {
         baked.meshId = mesh.id();
         baked.version = mesh.version();
         baked.model = model;
@@ -189,32 +258,30 @@ void ScenePass::AddMerged(const MeshRecord& rec, DrawList& out) {
         const std::vector<glm::vec2>& uv = mesh.uv();
         const std::vector<Color>& colors = mesh.colors();
         const std::uint32_t plain = PackColor(rec.tint);
-        baked.vertices.resize(positions.size());
+        Place(baked, std::uint32_t(positions.size()));
+        WorldVertex* vertices = kept_.data() + baked.base;
         for (std::size_t i = 0; i < positions.size(); ++i) {
-            WorldVertex& v = baked.vertices[i];
+            WorldVertex& v = vertices[i];
             v.position = glm::vec3(model * glm::vec4(positions[i], 1.0f));
             // Left unnormalised, as the instanced path hands it over: the shader normalises.
             v.normal = i < normals.size() ? normalMatrix * normals[i] : glm::vec3(0.0f);
             v.uv = i < uv.size() ? uv[i] : glm::vec2(0.0f);
             v.color = i < colors.size() ? PackColor(Multiply(colors[i], rec.tint)) : plain;
         }
+        const std::vector<std::uint32_t>& triangles = mesh.triangles();
+        baked.indices.resize(triangles.size());
+        for (std::size_t i = 0; i < triangles.size(); ++i) baked.indices[i] = baked.base + triangles[i];
     }
-    const WorldState& state = rec.state;
     const std::uint32_t firstIndex = std::uint32_t(scratch_.size());
-    const auto base = std::uint32_t(out.worldVertices.size());
-    out.worldVertices.insert(out.worldVertices.end(), baked.vertices.begin(), baked.vertices.end());
-    const std::vector<std::uint32_t>& triangles = mesh.triangles();
-    const std::size_t at = scratch_.size();
-    scratch_.resize(at + triangles.size());
-    std::uint32_t* dst = scratch_.data() + at;
-    for (std::size_t i = 0; i < triangles.size(); ++i) dst[i] = base + triangles[i];
-    AddGeometry(state, firstIndex, rec.depth, false);
+    scratch_.insert(scratch_.end(), baked.indices.begin(), baked.indices.end());
+    AddGeometry(rec.state, firstIndex, rec.depth, false, true);
 }
 
-void ScenePass::AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend) {
+void ScenePass::AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend,
+                            bool kept) {
     auto count = std::uint32_t(scratch_.size()) - firstIndex;
     if (count == 0) return;
-    (blend ? transparentGeometry_ : opaqueGeometry_).push_back({state, firstIndex, count, depth});
+    (blend ? transparentGeometry_ : opaqueGeometry_).push_back({state, firstIndex, count, depth, kept});
 }
 
 void ScenePass::Quad(DrawList& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
@@ -393,9 +460,10 @@ void ScenePass::EmitBatches(DrawList& out) {
     };
     auto addGeometry = [&](std::vector<WorldBatch>& batches, const GeometryRecord& rec) {
         WorldBatch* last = batches.empty() ? nullptr : &batches.back();
-        if (!last || last->mesh || !(last->state == rec.state)) {
+        if (!last || last->mesh || last->kept != rec.kept || !(last->state == rec.state)) {
             WorldBatch b;
             b.state = rec.state;
+            b.kept = rec.kept;
             b.firstIndex = std::uint32_t(out.worldIndices.size());
             batches.push_back(std::move(b));
             last = &batches.back();
@@ -415,10 +483,16 @@ void ScenePass::EmitBatches(DrawList& out) {
         const bool merge = first.mesh->drawMerged || (mergeSmallGroups_ && j - i < kInstancedFrom &&
                                                       first.mesh->vertices().size() <= kMergeVertices);
         for (std::size_t k = i; k < j; ++k) {
-            if (merge)
-                AddMerged(opaqueMeshes_[order_[k]], out);
+            MeshRecord& rec = opaqueMeshes_[order_[k]];
+            if (!merge) {
+                addMesh(out.opaque, rec);
+                continue;
+            }
+            Baked& baked = BakedFor(rec);
+            if (first.mesh->drawMerged || baked.stillFrames >= kStillFrames)
+                AddMerged(rec, baked, out);
             else
-                addMesh(out.opaque, opaqueMeshes_[order_[k]]);
+                addMesh(out.opaque, rec);
         }
         i = j;
     }
@@ -430,9 +504,12 @@ void ScenePass::EmitBatches(DrawList& out) {
         return x.mesh->id() < y.mesh->id();
     });
     for (MeshRecord& rec : decalMeshes_) addMesh(out.decals, rec);
-    std::stable_sort(
-        opaqueGeometry_.begin(), opaqueGeometry_.end(),
-        [](const GeometryRecord& a, const GeometryRecord& b) { return StateLess(a.state, b.state); });
+    std::stable_sort(opaqueGeometry_.begin(), opaqueGeometry_.end(),
+                     [](const GeometryRecord& a, const GeometryRecord& b) {
+                         if (StateLess(a.state, b.state)) return true;
+                         if (StateLess(b.state, a.state)) return false;
+                         return a.kept > b.kept;  // the kept copies of a state first, one draw
+                     });
     for (const GeometryRecord& g : opaqueGeometry_) addGeometry(out.opaque, g);
 
     // Transparent things of every kind, far to near; neighbours of equal state still merge.

@@ -7,7 +7,9 @@
 // Meshes marked drawMerged (the grass regions), and small meshes drawn fewer than kInstancedFrom
 // times in a frame (a house's parts, a lone cart), join the per-frame world geometry instead of
 // an instanced draw each: every such renderer keeps a world-space copy, made again only when its
-// mesh, transform or tint changes, and all of one state become a single draw.
+// mesh, transform or tint changes, and all of one state become a single draw. A small mesh that
+// moved within the last kStillFrames frames (a bot's body) is instanced instead: copying it into
+// world space every frame would cost more than its draw.
 // Reads the scene only. Limits: one directional light; transparent batches are sorted by their
 // box centres, not per triangle, and particles within one burst are not sorted.
 #pragma once
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/backends/gles/draw_list.h"
@@ -40,6 +43,7 @@ public:
     // A mesh seen this many times or more keeps its instanced draw; below, small ones merge.
     static constexpr std::size_t kInstancedFrom = 8;
     static constexpr std::size_t kMergeVertices = 2048;
+    static constexpr std::uint8_t kStillFrames = 8;
 
     ScenePass(ImageLibrary& images, TextCache& text) : images_(images), text_(text) {}
 
@@ -63,6 +67,7 @@ private:
         WorldState state;
         std::uint32_t first = 0, count = 0;
         float depth = 0;
+        bool kept = false;  // indexes the kept vertices
     };
 
     struct View {
@@ -75,12 +80,19 @@ private:
     float DepthOf(const glm::vec3& p) const { return glm::dot(p - view_.position, view_.forward); }
 
     void AddMesh(MeshRenderer& r);
+    struct Baked;
+    // The record's world-space copy, noting whether its transform held since the last frame.
+    Baked& BakedFor(const MeshRecord& rec);
     // Appends the world-space copy of a record's mesh to the frame's opaque geometry.
-    void AddMerged(const MeshRecord& rec, DrawList& out);
+    void AddMerged(const MeshRecord& rec, Baked& baked, DrawList& out);
     void AddTrail(TrailRenderer& r, DrawList& out);
     void AddParticles(ParticleSystem& r, DrawList& out);
     void AddText(TextMesh& r, DrawList& out);
-    void AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend);
+    void AddGeometry(const WorldState& state, std::uint32_t firstIndex, float depth, bool blend,
+                     bool kept = false);
+    // Room for n vertices in the kept store at baked's place, moved to the end when it outgrew it.
+    void Place(Baked& baked, std::uint32_t n);
+    void CompactKept();
     void Quad(DrawList& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
               glm::vec4 uv, std::uint32_t color);
     void EmitBatches(DrawList& out);
@@ -91,8 +103,30 @@ private:
     int screenHeight_ = 0;
     std::vector<MeshRecord> opaqueMeshes_, decalMeshes_, transparentMeshes_;
     std::vector<GeometryRecord> opaqueGeometry_, transparentGeometry_;
-    std::vector<std::uint32_t> scratch_;  // indices of per-frame geometry in building order
-    std::vector<std::uint32_t> order_;    // sort scratch
+    // Grows without zeroing what is about to be written.
+    struct NoInit {
+        using value_type = std::uint32_t;
+        NoInit() = default;
+        template <class U>
+        NoInit(const U&) {}
+        std::uint32_t* allocate(std::size_t n) { return std::allocator<std::uint32_t>().allocate(n); }
+        void deallocate(std::uint32_t* p, std::size_t n) { std::allocator<std::uint32_t>().deallocate(p, n); }
+        template <class U>
+        void construct(U* p) {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... a) {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+        template <class U>
+        struct rebind {
+            using other = NoInit;
+        };
+        bool operator==(const NoInit&) const { return true; }
+    };
+    std::vector<std::uint32_t, NoInit> scratch_;  // indices of per-frame geometry in building order
+    std::vector<std::uint32_t> order_;            // sort scratch
 
     struct Baked {
         std::uint64_t meshId = 0;
@@ -100,9 +134,17 @@ private:
         glm::mat4 model{1.0f};
         Color tint;
         std::uint64_t lastFrame = 0;
-        std::vector<WorldVertex> vertices;
+        bool placed = false;                              // has a place in kept_
+        std::uint32_t base = 0, count = 0, capacity = 0;  // its vertices in kept_
+        std::vector<std::uint32_t> indices;               // its triangles, offset by base
+        glm::mat4 seenModel{0.0f};                        // the transform at the renderer's last frame
+        std::uint8_t stillFrames = 0;                     // frames in a row it held (saturates)
     };
     std::unordered_map<const void*, Baked> baked_;  // by renderer
+    std::vector<WorldVertex> kept_;                 // every baked copy, at its place
+    std::size_t keptGarbage_ = 0;                   // vertices of places no longer used
+    std::uint64_t keptVersion_ = 1, keptSince_ = 0;
+    std::uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
     std::uint64_t frame_ = 0;
     bool mergeSmallGroups_ = true;
 };

@@ -63,6 +63,8 @@ void PhysicsWorld::Reset() {
     moving_.clear();
     bodies_.clear();
     candidates_.clear();
+    seenOverlaps_.clear();
+    nextOverlaps_.clear();
     moved_.clear();
     contactsNow_.clear();
     grid_.Clear();
@@ -105,6 +107,7 @@ bool PhysicsWorld::Rebuild(std::uint32_t id, const Pose& pose) {
     Proxy& p = proxies_[id];
     p.pose = pose;
     p.collider->BuildShape(pose, p.shape);
+    ++p.shapeRevision;
     p.collider->dirty_ = false;
     if (!Finite(p.shape)) {
         p.collider->ReportBadData("its world position or size is not a finite number; left out");
@@ -291,6 +294,7 @@ void PhysicsWorld::MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal) {
         Proxy& p = proxies_[id];
         if (p.body != rb) continue;
         Translate(p.shape, delta);
+        ++p.shapeRevision;
         p.box.min += delta;
         p.box.max += delta;
     }
@@ -346,11 +350,24 @@ void PhysicsWorld::PushOut() {
 void PhysicsWorld::CollectContacts() {
     std::vector<ContactPair>& current = contactsNow_;
     current.clear();
+    // Most pairs are of shapes that did not change since the last step (bodies at rest, walls):
+    // their answer is the last one. Both lists are in key order.
+    nextOverlaps_.clear();
+    std::size_t seen = 0;
     for (const Candidate& c : candidates_) {
         if (!c.event) continue;
         const Proxy& a = proxies_[c.a];
         const Proxy& b = proxies_[c.b];
-        if (!Overlap(a.shape, b.shape)) continue;
+        while (seen < seenOverlaps_.size() && seenOverlaps_[seen].key < c.key) ++seen;
+        bool overlap;
+        if (seen < seenOverlaps_.size() && seenOverlaps_[seen].key == c.key &&
+            seenOverlaps_[seen].revisionA == a.shapeRevision &&
+            seenOverlaps_[seen].revisionB == b.shapeRevision)
+            overlap = seenOverlaps_[seen].overlap;
+        else
+            overlap = Overlap(a.shape, b.shape);
+        nextOverlaps_.push_back({c.key, a.shapeRevision, b.shapeRevision, overlap});
+        if (!overlap) continue;
         ContactPair pair;
         pair.key = c.key;
         pair.a = a.collider;
@@ -359,6 +376,7 @@ void PhysicsWorld::CollectContacts() {
         pair.bodyB = b.bodyObject;
         current.push_back(std::move(pair));
     }
+    seenOverlaps_.swap(nextOverlaps_);
     stats_.contacts = current.size();
 }
 

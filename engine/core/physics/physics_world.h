@@ -70,6 +70,13 @@ private:
         std::uint64_t poseStamp = 0;  // the transform's world stamp when `pose` was read
         bool placed = false;          // filed in the grid
         bool trigger = false;
+        std::uint32_t shapeRevision = 0;  // changes with every change of `shape`
+    };
+    // An event pair's overlap as last found, kept while neither shape changed.
+    struct SeenOverlap {
+        std::uint64_t key;
+        std::uint32_t revisionA, revisionB;
+        bool overlap;
     };
     struct Candidate {
         std::uint64_t key;
@@ -88,6 +95,7 @@ private:
     // Fills contacts_ with this step's contacts (in key order).
     void CollectContacts();
     static bool Dynamic(const Proxy& p);
+    std::vector<SeenOverlap> seenOverlaps_, nextOverlaps_;  // by key
 
     std::vector<Proxy> proxies_;
     std::vector<std::uint32_t> freeProxies_;
