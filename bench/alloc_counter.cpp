@@ -1,8 +1,11 @@
 // The counting global operator new and delete of the benchmark program.
 #include "alloc_counter.h"
 
+#include <execinfo.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -11,9 +14,34 @@ namespace {
 std::atomic<bool> g_countAllocations{false};
 std::atomic<long> g_allocations{0};
 
+// MOWER_BENCH_TRACE_ALLOCS=1: a backtrace of every counted allocation on stderr ("ALLOC <size>",
+// the frames, "END"), to find what still allocates; `addr2line -f -C -e <program>` names the
+// "(+0x...)" offsets.
+bool TraceWanted() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("MOWER_BENCH_TRACE_ALLOCS");
+        return v && *v && *v != '0';
+    }();
+    return wanted;
+}
+
+void Trace(std::size_t size) {
+    static thread_local bool inside = false;  // backtrace() may allocate the first time
+    if (inside) return;
+    inside = true;
+    void* frames[32];
+    const int n = backtrace(frames, 32);
+    std::fprintf(stderr, "ALLOC %zu\n", size);
+    backtrace_symbols_fd(frames, n, 2);
+    std::fprintf(stderr, "END\n");
+    inside = false;
+}
+
 void* CountedAlloc(std::size_t size) {
-    if (g_countAllocations.load(std::memory_order_relaxed))
+    if (g_countAllocations.load(std::memory_order_relaxed)) {
         g_allocations.fetch_add(1, std::memory_order_relaxed);
+        if (TraceWanted()) Trace(size);
+    }
     return std::malloc(size ? size : 1);
 }
 

@@ -68,9 +68,10 @@ double MaxPeakRssMb() {
     return limit ? std::atof(limit) : 0.0;
 }
 // Not 0 yet: what is left are one-off events (a level-up's two pickups and their HUD arrows, a
-// region's first rebuild handing its mesh to the filter, a first tween or quest key); the bound
-// sits a little above what they cost, far under the 0.54 per frame before the pools.
-constexpr double kMaxSteadyAllocsPerFrame = 0.04;
+// region's first rebuild handing its mesh to the filter, a quest key's first write into the fresh
+// profile, lists reaching a new high); they cost about 0.013 per frame, so the bound leaves room
+// for those and fails on anything that allocates every frame (0.54 per frame before the pools).
+constexpr double kMaxSteadyAllocsPerFrame = 0.025;
 
 struct Probe final : FrameProbe {
     std::vector<double> frames;  // CPU seconds of each running frame

@@ -5,6 +5,11 @@
 // lays out a screenful of 200 mixed-script labels (HUD counts, Arabic, Persian, Hindi, Thai,
 // Japanese, Chinese) with the shaping caches and without, interleaved; `cached_percent` is the
 // cached relayout's best time as a share of the fresh one's, and the goal is under 5 %.
+// BM_TextThaiLineBreaks finds the line breaks of the consent window's longest Thai text (the
+// rules and the word dictionary) and lays the same text out fresh (no caches, which also finds
+// them), interleaved; `breaks_percent` is the breaks' share of the fresh layout, and the goal is
+// under half of it (the dictionary's pass is most of it: about a quarter of a microsecond per
+// Thai code point).
 // Needs the installed fonts (resources/fonts.json); skips itself without them.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,7 @@
 
 #include "engine/core/text/font_set.h"
 #include "engine/core/text/glyph_atlas.h"
+#include "engine/core/text/line_break.h"
 #include "engine/core/text/text_layout.h"
 #include "engine/core/text/utf8.h"
 
@@ -174,6 +180,52 @@ void BM_Text200LabelsCachedVsFresh(benchmark::State& state) {
                                 .c_str());
 }
 BENCHMARK(BM_Text200LabelsCachedVsFresh)->Unit(benchmark::kMillisecond);
+
+// The first start's notice in Thai (PrivacyPolicy.LostIntenetConnection): 93 code points, three
+// runs of Thai without spaces between their words.
+const char* const kThaiNotice = "สำหรับการเปิดแอปครั้งแรก คุณต้องยอมรับข้อกำหนดการใช้งานฉบับปัจจุบัน ต้องเชื่อมต่ออินเทอร์เน็ต";
+
+void BM_TextThaiLineBreaks(benchmark::State& state) {
+    Text t;
+    if (!t.ok) return state.SkipWithError("fonts are not installed");
+    TextLayout fresh(t.fonts, *t.atlas);
+    fresh.SetCaching(false);
+    TextStyle style = t.style;
+    style.fontSize = 42;
+    style.language = "th";
+    const glm::vec2 box{840, 300};  // the notice's box on the reference canvas
+    const std::u32string text = DecodeUtf8(kThaiNotice);
+    std::vector<LineBreak> breaks;
+    fresh.Layout(kThaiNotice, style, box);  // rasterize once
+    const auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    double breakBest = 1e9, layoutBest = 1e9, breakSeconds = 0;
+    for (auto _ : state) {
+        const double t0 = cpu();
+        for (int i = 0; i < 20; ++i) {
+            FindLineBreaks(text, style.language, breaks);
+            benchmark::DoNotOptimize(breaks.data());
+        }
+        const double t1 = cpu();
+        for (int i = 0; i < 20; ++i) benchmark::DoNotOptimize(fresh.Layout(kThaiNotice, style, box));
+        const double t2 = cpu();
+        breakSeconds += t1 - t0;
+        breakBest = std::min(breakBest, t1 - t0);
+        layoutBest = std::min(layoutBest, t2 - t1);
+    }
+    const double percent = layoutBest > 0 ? 100.0 * breakBest / layoutBest : 0;
+    state.counters["breaks_us"] = breakSeconds * 1e6 / double(state.iterations()) / 20;
+    state.counters["layout_us"] = layoutBest * 1e6 / 20;
+    state.counters["breaks_percent"] = percent;
+    if (percent >= 50.0)
+        state.SkipWithError(("finding the Thai line breaks costs " + std::to_string(percent) +
+                             " % of a fresh layout; the goal is under 50 %")
+                                .c_str());
+}
+BENCHMARK(BM_TextThaiLineBreaks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mower

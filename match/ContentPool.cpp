@@ -1,11 +1,10 @@
 // The popup pool: score popups reused; skulls made new, or reused with a skull reserve.
 #include "match/ContentPool.h"
 
-#include "match/GameMain.h"
-#include "match/existTime.h"
-
 #include <algorithm>
 
+#include "match/GameMain.h"
+#include "match/existTime.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/scene.h"

@@ -27,8 +27,9 @@ packages=(
   # engine and backends
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libopenal-dev libstb-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
-  # text: shaping, bidirectional order, line breaks, finding the installed fonts
-  libharfbuzz-dev libfribidi-dev libunibreak-dev libfontconfig-dev
+  # text: shaping, bidirectional order, line breaks (Thai words by dictionary), finding the
+  # installed fonts
+  libharfbuzz-dev libfribidi-dev libunibreak-dev libthai-dev libfontconfig-dev
   # reminders through the desktop's notification service
   libnotify-dev
   # OGG Vorbis: the game decodes its sounds with libvorbisfile; the asset tools encode them

@@ -113,9 +113,27 @@ bool ReadColor(const json& v, Color& c) {
     return true;
 }
 
+// Where a field's value sits, for messages and deferred references: the text is made only when
+// one of them needs it, so copying a template builds no string per field.
+struct FieldPlace {
+    const std::string& node;
+    const std::string& type;
+    const std::string& field;
+    const FieldPlace* list = nullptr;  // for a list element: the list's place
+    std::size_t index = 0;
+    std::string str() const {
+        if (list) return list->str() + "[" + std::to_string(index) + "]";
+        return node + " " + type + "." + field;
+    }
+};
+
+void Problem(const BuildContext& ctx, const FieldPlace& where, const std::string& what) {
+    Problem(ctx, where.str(), what);
+}
+
 bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
                const std::vector<std::string>* enumNames, void* addr, const json& v, BuildContext& ctx,
-               GameObject* contextRoot, const std::string& where) {
+               GameObject* contextRoot, const FieldPlace& where) {
     switch (kind) {
         case FieldKind::Bool:
             if (v.is_boolean())
@@ -154,7 +172,7 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
             if (!v.is_string()) return false;
             std::string s = v.get<std::string>();
             if (s.empty() || s[0] != '@') return false;
-            ctx.refs.push_back({kind, refType, addr, s.substr(1), contextRoot, where});
+            ctx.refs.push_back({kind, refType, addr, s.substr(1), contextRoot, where.str()});
             return true;
         }
         case FieldKind::Event: {
@@ -202,7 +220,7 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
                 const std::string& target = targets[i];
                 if (target.size() > 1 && target[0] == '@')
                     ctx.refs.push_back({FieldKind::ObjectRef, nullptr, &ev.bindings[i].target,
-                                        target.substr(1), contextRoot, where});
+                                        target.substr(1), contextRoot, where.str()});
                 else if (target == "@" && contextRoot)
                     ev.bindings[i].target = Ref<GameObject>(contextRoot);
             }
@@ -241,10 +259,10 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
             list->resize(addr, v.size());
             bool ok = true;
             for (std::size_t i = 0; i < v.size(); ++i) {
+                const FieldPlace element{where.node, where.type, where.field, &where, i};
                 if (!ReadValue(list->element, list->refType, nullptr, nullptr, list->at(addr, i), v[i], ctx,
-                               contextRoot, where + "[" + std::to_string(i) + "]")) {
-                    Problem(ctx, where + "[" + std::to_string(i) + "]",
-                            "value of the wrong type: " + v[i].dump());
+                               contextRoot, element)) {
+                    Problem(ctx, element, "value of the wrong type: " + v[i].dump());
                     ok = false;
                 }
             }
@@ -293,7 +311,7 @@ void ApplyFields(Component* c, const json& comp, BuildContext& ctx, GameObject* 
         }
         void* addr = f->address(c);
         if (!ReadValue(f->kind, f->refType, f->list, &f->enumNames, addr, *it, ctx, contextRoot,
-                       where + " " + type.name() + "." + f->name))
+                       FieldPlace{where, type.name(), f->name}))
             Problem(ctx, where, type.name() + "." + f->name + ": value of the wrong type: " + it->dump());
     }
 }

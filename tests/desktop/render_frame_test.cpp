@@ -458,6 +458,32 @@ TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
     }
 }
 
+TEST_F(RenderFrameTest, RichTextTagsAreNeverDrawnAndABoldSpanDrawsBold) {
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
+    // Glyph quads and their drawn width for one label.
+    auto drawn = [&](const std::string& text, bool rich) {
+        Load({Widget("UI", CanvasOf(0),
+                     Widget("label", Rect({800, 120}) + R"(, {"type": "Text", "fontSize": 60, "text": ")" +
+                                         text + R"(", "richText": )" + (rich ? "true" : "false") + "}"))});
+        const DrawList* list = &Build();
+        if (list->uiVertices.empty()) list = &Build();  // the atlas grew in the first frame
+        float lo = 1e9f, hi = -1e9f;
+        for (const UiVertex& v : list->uiVertices) {
+            lo = std::min(lo, v.position.x);
+            hi = std::max(hi, v.position.x);
+        }
+        return std::pair{list->uiVertices.size() / 4, hi - lo};
+    };
+    const auto plain = drawn("policy", true);
+    const auto bold = drawn("<b>policy</b>", true);
+    const auto off = drawn("<b>policy</b>", false);
+    EXPECT_EQ(plain.first, 6u);
+    EXPECT_EQ(bold.first, 6u) << "no glyph of a tag";
+    EXPECT_EQ(off.first, 6u) << "tags are taken out when rich text is off";
+    EXPECT_GT(bold.second, plain.second + 1.0f) << "the bold span is drawn with the bold face";
+    EXPECT_FLOAT_EQ(off.second, plain.second);
+}
+
 TEST_F(RenderFrameTest, TextIsLaidOutAgainOnlyWhenItChangedOrTheAtlasWasRebuilt) {
     if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
     Load({CameraAt({0, 0, -10}),

@@ -12,7 +12,9 @@ conjuncts survive).
 Faces whose fonts.json entry has "fetch" go to OUT/fetch/fonts (served beside the page, fetched
 when a text in their language needs them) and are listed in OUT/base/fonts/packages.json; every
 other face goes to OUT/base/fonts (the page's data package). OUT/report.json holds the sizes,
-OUT/texts.json the texts by language (for the checks), OUT/fonts.d the inputs (a depfile).
+OUT/fonts.d the inputs (a depfile). A face whose characters, source file and subsetter are
+as at the last run is not made again (OUT/made.json), so a change to code without new
+characters costs a second.
 
 usage: subset_fonts.py --source DIR --out DIR [--depfile-target NAME]
 """
@@ -20,6 +22,7 @@ usage: subset_fonts.py --source DIR --out DIR [--depfile-target NAME]
 import argparse
 import concurrent.futures
 import glob
+import hashlib
 import json
 import logging
 import os
@@ -282,12 +285,32 @@ def main():
     def out_path_of(face):
         return os.path.join(args.out, "fetch" if face["fetch"] else "base", face["file"])
 
+    # What each face was made from; an output made from the same is kept.
+    made_path = os.path.join(args.out, "made.json")
+    try:
+        with open(made_path, encoding="utf-8") as f:
+            made = json.load(f)
+    except (OSError, ValueError):
+        made = {}
+    tool = os.stat(os.path.abspath(__file__))
+    keys = {}
+    for face in faces:
+        path, index = sources[face["file"]]
+        st = os.stat(path)
+        key = hashlib.sha256(json.dumps([sorted(wanted[face["file"]]), path, index, st.st_size, st.st_mtime_ns,
+                                         tool.st_size, tool.st_mtime_ns]).encode()).hexdigest()
+        keys[face["file"]] = key
+    todo = [face for face in faces
+            if made.get(face["file"]) != keys[face["file"]] or not os.path.exists(out_path_of(face))]
     # One process per face: the CJK faces take a second or two each.
-    with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(faces), os.cpu_count() or 1, 6)) as pool:
-        jobs = [pool.submit(subset_face, *sources[face["file"]], wanted[face["file"]], out_path_of(face))
-                for face in faces]
-        for job in jobs:
-            job.result()
+    if todo:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(todo), os.cpu_count() or 1, 6)) as pool:
+            jobs = [pool.submit(subset_face, *sources[face["file"]], wanted[face["file"]], out_path_of(face))
+                    for face in todo]
+            for job in jobs:
+                job.result()
+    with open(made_path, "w", encoding="utf-8") as f:
+        json.dump(keys, f, indent=1, sort_keys=True)
     for face in faces:
         path, index = sources[face["file"]]
         where = "fetch" if face["fetch"] else "base"
@@ -304,18 +327,13 @@ def main():
             pkg["files"].append({"path": face["file"], "bytes": size})
     report["packages"] = {name: sum(f["bytes"] for f in p["files"]) for name, p in packages.items()}
     report["seconds"] = round(time.monotonic() - started, 2)
+    report["made"] = len(todo)
 
     os.makedirs(os.path.join(args.out, "base", "fonts"), exist_ok=True)
     write_if_changed(os.path.join(args.out, "base", "fonts", "packages.json"),
                      json.dumps({"_about": "Font packages fetched after start, by name: the files (paths under "
                                  "resources/, also their address beside the page) and their sizes.",
                                  "packages": packages}, indent=1, sort_keys=True) + "\n")
-    by_language = {}
-    for text, lang in texts:
-        by_language.setdefault(lang or "", []).append(text)
-    write_if_changed(os.path.join(args.out, "texts.json"),
-                     json.dumps({k: sorted(set(v)) for k, v in by_language.items()}, ensure_ascii=False,
-                                indent=0, sort_keys=True) + "\n")
     with open(os.path.join(args.out, "report.json"), "w", encoding="utf-8") as f:
         json.dump(report, f, indent=1)
     if args.depfile_target:
@@ -325,7 +343,7 @@ def main():
     for face in report["faces"]:
         print(f"subset_fonts: {face['file']:<40} {face['bytes_before']:>9} -> {face['bytes_after']:>8} B "
               f"({face['code_points']} code points, {face['where']}{' ' + face['package'] if face['package'] else ''})")
-    print(f"subset_fonts: {len(faces)} faces in {report['seconds']} s")
+    print(f"subset_fonts: {len(faces)} faces ({len(todo)} made again) in {report['seconds']} s")
 
 
 if __name__ == "__main__":

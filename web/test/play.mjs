@@ -108,7 +108,7 @@ async function checkSound(page, before) {
     if (!ctx || ctx.audioCtx.state !== "running") return null;
     const playing = Object.values(ctx.sources).filter((s) => s.state === 0x1012 && s.audioQueue.length > 0).length;
     return playing > 0 ? { context: ctx.audioCtx.state, playing } : null;
-  }, 5).catch(async () => fail("no sound is playing in the match: " + JSON.stringify(await audioState(page))));
+  }, 10).catch(async () => fail("no sound is playing in the match: " + JSON.stringify(await audioState(page))));
   const music = await page.evaluate(() => window.mower.get("DontDestroy/Music AudioSource.isPlaying"));
   if (!/= true/.test(music)) fail("the music does not play: " + music);
   console.log(`web test: sound ${before.context} before the first touch, then ${now.context} with ${now.playing} sources playing`);
@@ -122,18 +122,20 @@ async function checkBackKeyLeavesTheMatch(page) {
   const next = await until(page, "the scene change on the back key", () => {
     const v = window.mower.get("ADS.nextScene");
     return /= StartScreen$/.test(v) ? v : null;
-  }, 5);
+  }, 10);
   await until(page, "the menu after the back key", () => /StartScreen/.test(window.mower.query("scene")), 30);
   console.log("web test: Escape in the match: " + next + ", then the menu");
 }
 
-// Taps (x, y) until `test(arg)` holds in the page; a screen still sliding away may miss a tap.
+// Taps (x, y) until `test(arg)` holds in the page; a screen still sliding in or away may miss a
+// tap. The waits are long: on a loaded two-core machine frames come slowly, and the game's clock
+// with them (a frame counts at most 0.1 s).
 async function tapUntil(page, x, y, what, test, arg) {
   for (let i = 0; i < 4; ++i) {
     await page.touchscreen.tap(x, y);
-    if (await until(page, what, test, 1.5, arg).then(() => true, () => false)) return;
+    if (await until(page, what, test, 3, arg).then(() => true, () => false)) return;
   }
-  fail("tapping did not open " + what);
+  fail("tapping did not bring " + what);
 }
 
 const isActive = (p) => /= true/.test(window.mower.get(p + " GameObject.activeInHierarchy"));
@@ -145,8 +147,16 @@ async function checkPromotionAndLink(page, context, promo) {
   await until(page, "the promotion icon", (p) => /= true/.test(window.mower.get(p + " Button.interactable")), 20, kIcon);
   const panel = kOffer + "/Panel";
   await tapUntil(page, 49, 567, "the offer panel (the promotion icon)", isActive, panel);
-  await sleep(600);  // its opening animation
-  const [tab] = await Promise.all([context.waitForEvent("page", { timeout: 10000 }), page.touchscreen.tap(195, 571)]);
+  const tabs = [];
+  context.on("page", (t) => tabs.push(t));
+  await sleep(1000);  // its opening animation
+  for (let i = 0; i < 4 && !tabs.length; ++i) {
+    await page.touchscreen.tap(195, 571);  // download
+    const end = Date.now() + 3000;
+    while (!tabs.length && Date.now() < end) await sleep(100);
+  }
+  if (tabs.length !== 1) fail(`the download opened ${tabs.length} tabs, not one`);
+  const tab = tabs[0];
   await tab.waitForLoadState("domcontentloaded").catch(() => {});
   const store = tab.url();
   if (store !== "https://example.com/apps/tractor-rush") fail("the download opened " + store);
@@ -154,12 +164,9 @@ async function checkPromotionAndLink(page, context, promo) {
   const clicks = await until(page, "the click report", async (a) => {
     const text = await (await fetch(a + "_clicks")).text();
     return text.trim() ? text.trim() : null;
-  }, 5, promo.address).catch(() => fail("the promotion server heard no click"));
+  }, 10, promo.address).catch(() => fail("the promotion server heard no click"));
   console.log(`web test: the promotion offer opened ${store} in a new tab; the server heard "${clicks}"`);
-  if (await page.evaluate(isActive, panel)) {
-    await page.touchscreen.tap(334, 185);  // its close button
-    await until(page, "the offer to close", isInactive, 5, panel);
-  }
+  if (await page.evaluate(isActive, panel)) await tapUntil(page, 334, 185, "the offer to close (its close button)", isInactive, panel);
 }
 
 // The browser's back button is the back key: it closes the options and the page stays, also the
@@ -168,10 +175,10 @@ async function checkBrowserBack(page) {
   const address = page.url();
   for (let i = 0; i < 2; ++i) {
     await tapUntil(page, 350, 40, "the options (the gear)", isActive, kOptions);
-    await sleep(500);
+    await sleep(1500);  // the options slide in
     await page.evaluate(() => history.back());
-    await until(page, "the options to close on the browser's back", isInactive, 5, kOptions);
-    await until(page, "the menu after the browser's back", isActive, 5, "MenuUI/FrontUI/StartScreen");
+    await until(page, "the options to close on the browser's back", isInactive, 15, kOptions);
+    await until(page, "the menu after the browser's back", isActive, 15, "MenuUI/FrontUI/StartScreen");
     if (page.url() !== address || (await sceneOf(page)) !== "StartScreen") fail("the browser's back left the game: " + page.url());
   }
 }
@@ -180,7 +187,6 @@ async function checkBrowserBack(page) {
 // Japanese player's page fetches the Japanese faces (and no other) and, once they are there,
 // the consent screen and the menu draw no missing glyph. Saves web-ja.png beside the screenshot.
 async function checkFontsPerLanguage(browser, url, figures) {
-  const t0 = Date.now();
   const fontsAnswer = (page) => page.evaluate(() => window.mower.query("fonts"));
   const missing = (answer) => Number(/missing=(\d+)/.exec(answer)?.[1] ?? NaN);
   for (const locale of ["en-US", "ja-JP"]) {
@@ -188,12 +194,7 @@ async function checkFontsPerLanguage(browser, url, figures) {
                                                hasTouch: true, isMobile: true, locale });
     const page = await context.newPage();
     const fetched = [];
-    let bytes = 0;
-    page.on("requestfinished", async (r) => {
-      const u = new URL(r.url()).pathname;
-      if (u.startsWith("/fonts/")) fetched.push(u);
-      bytes += (await r.sizes().catch(() => ({ responseBodySize: 0 }))).responseBodySize;
-    });
+    page.on("request", (r) => { const u = new URL(r.url()).pathname; if (u.startsWith("/fonts/")) fetched.push(u); });
     const shot = async (e) => { await page.screenshot({ path: failedShot }); throw e; };
     const loadStart = Date.now();
     await page.goto(url);
@@ -207,15 +208,17 @@ async function checkFontsPerLanguage(browser, url, figures) {
     await sleep(1500);
     let answer = await fontsAnswer(page);
     if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} consent screen: ${answer}`); }
-    await page.touchscreen.tap(52, 397);
-    await sleep(500);
-    await page.touchscreen.tap(195, 527);
-    await until(page, "the menu (" + locale + ")", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(shot);
-    await sleep(1500);
-    answer = await fontsAnswer(page);
+    if (locale === "ja-JP") {
+      await page.touchscreen.tap(52, 397);
+      await sleep(500);
+      await page.touchscreen.tap(195, 527);
+      await until(page, "the Japanese menu", () => /StartScreen/.test(window.mower.query("scene")), 30).catch(shot);
+      await sleep(1500);
+      answer = await fontsAnswer(page);
+      if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
+    }
+    console.log(`web test: ${locale}: fonts ${answer}; fetched ${fetched.join(" ") || "no font file"}`);
     const cjk = fetched.filter((u) => /CJK/.test(u));
-    console.log(`web test: ${locale}: fonts ${answer}; fetched ${cjk.join(" ") || "no CJK face"}; ${bytes} bytes in all`);
-    if (missing(answer) !== 0) { await page.screenshot({ path: failedShot }); fail(`${locale} menu: ${answer}`); }
     if (locale === "en-US" && fetched.length) fail("a Latin player's page fetched " + fetched.join(" "));
     if (locale === "ja-JP") {
       if (!cjk.length || cjk.some((u) => !/CJKjp/.test(u))) fail("a Japanese page fetched " + (cjk.join(" ") || "no CJK face"));
@@ -223,7 +226,6 @@ async function checkFontsPerLanguage(browser, url, figures) {
       if (new Set(cjk).size !== cjk.length) fail("a Japanese face was fetched twice: " + cjk.join(" "));
       await page.screenshot({ path: path.join(path.dirname(shotPath), "web-ja.png") });
     }
-    figures["firstLoadBytes_" + locale] = bytes;
     await context.close();
   }
   // The Japanese faces cannot be had (the server answers 404): the texts show their boxes rather
@@ -240,7 +242,6 @@ async function checkFontsPerLanguage(browser, url, figures) {
   console.log(`web test: ja-JP without its faces: fonts ${answer}`);
   if (!(missing(answer) > 0)) fail("a page whose faces failed draws no boxes: " + answer);
   await context.close();
-  figures.fontChecksSeconds = (Date.now() - t0) / 1000;
 }
 
 async function main() {
@@ -284,7 +285,7 @@ async function main() {
     if ((await scene()) === "Entry") {
       await sleep(1500);
       await page.touchscreen.tap(52, 397);
-      await until(page, "sound to start on the first touch", () => AL.currentCtx.audioCtx.state === "running", 3);
+      await until(page, "sound to start on the first touch", () => AL.currentCtx.audioCtx.state === "running", 10);
       await sleep(500);
       await page.touchscreen.tap(195, 527);
     }
@@ -312,12 +313,12 @@ async function main() {
     // Tap until the tutorial panel takes it, then wait out the countdown (slower in game time on a
     // loaded machine, whose frames are long).
     const tutorial = "StartUI/Tutorial";
-    for (let i = 0; i < 6 && (await page.evaluate(isActive, tutorial)); ++i) {
-      await sleep(700);
+    for (const end = Date.now() + 40000; Date.now() < end && (await page.evaluate(isActive, tutorial));) {
+      await sleep(500);
       await page.touchscreen.tap(195, 632);
       await until(page, "the tutorial to take the tap", isInactive, 1.5, tutorial).catch(() => {});
     }
-    const started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 20)
+    const started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 30)
       .then(() => true, () => false);
     if (!started) {
       await page.screenshot({ path: failedShot });

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -69,7 +70,16 @@ std::shared_ptr<Mesh> LoadModel(std::string_view name) {
     }
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
+    // The parts first, then one list of each of the exact size: a house of a hundred parts is
+    // not copied a hundred times while it grows.
+    struct Part {
+        const Mesh* shape;
+        glm::mat4 m;
+        Color tint;
+    };
     std::map<std::string, std::unique_ptr<Mesh>> shapes;
+    std::vector<Part> placed;
+    std::size_t vertices = 0, indices = 0;
     for (std::size_t i = 0; i < parts.Size(); ++i) {
         glm::mat4 m;
         Color tint;
@@ -79,8 +89,18 @@ std::shared_ptr<Mesh> LoadModel(std::string_view name) {
             continue;
         auto& shape = shapes[primitive];
         if (!shape) shape = MakePrimitive(primitive);
-        AppendMesh(*mesh, *shape, m, tint);
+        placed.push_back({shape.get(), m, tint});
+        vertices += shape->vertices().size();
+        indices += shape->triangles().size();
     }
+    MeshLists lists;
+    lists.vertices.reserve(vertices);
+    lists.normals.reserve(vertices);
+    lists.uv.reserve(vertices);
+    lists.colors.reserve(vertices);
+    lists.triangles.reserve(indices);
+    for (const Part& p : placed) AppendMesh(lists, *p.shape, p.m, p.tint);
+    if (!placed.empty()) lists.MoveInto(*mesh);
     return mesh;
 }
 

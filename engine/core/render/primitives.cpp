@@ -134,36 +134,46 @@ std::unique_ptr<Mesh> MakePrimitive(std::string_view name) {
     return nullptr;
 }
 
-void AppendMesh(Mesh& into, const Mesh& part, const glm::mat4& m, const Color& tint) {
-    std::vector<glm::vec3> v = into.vertices(), n = into.normals();
-    std::vector<glm::vec2> uv = into.uv();
-    std::vector<Color> colors = into.colors();
-    std::vector<std::uint32_t> t = into.triangles();
-    const std::size_t had = v.size();
-    // Lists the mesh so far lacks are filled with neutral values so every list keeps its length.
-    n.resize(had, glm::vec3(0, 1, 0));
-    uv.resize(had, glm::vec2(0.0f));
-    colors.resize(had, Color{});
+void MeshLists::MoveInto(Mesh& mesh) {
+    mesh.SetVertices(std::move(vertices));
+    mesh.SetNormals(std::move(normals));
+    mesh.SetUV(std::move(uv));
+    mesh.SetColors(std::move(colors));
+    mesh.SetTriangles(std::move(triangles));
+    *this = {};
+}
+
+void AppendMesh(MeshLists& into, const Mesh& part, const glm::mat4& m, const Color& tint) {
+    const std::size_t had = into.vertices.size();
+    const std::size_t firstIndex = into.triangles.size();
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
     for (std::size_t i = 0; i < part.vertices().size(); ++i) {
-        v.push_back(glm::vec3(m * glm::vec4(part.vertices()[i], 1.0f)));
+        into.vertices.push_back(glm::vec3(m * glm::vec4(part.vertices()[i], 1.0f)));
         glm::vec3 pn = i < part.normals().size() ? part.normals()[i] : glm::vec3(0, 1, 0);
         glm::vec3 wn = normalMatrix * pn;
         float len = glm::length(wn);
-        n.push_back(len > 1e-12f ? wn / len : glm::vec3(0, 1, 0));
-        uv.push_back(i < part.uv().size() ? part.uv()[i] : glm::vec2(0.0f));
+        into.normals.push_back(len > 1e-12f ? wn / len : glm::vec3(0, 1, 0));
+        into.uv.push_back(i < part.uv().size() ? part.uv()[i] : glm::vec2(0.0f));
         Color c = i < part.colors().size() ? part.colors()[i] : Color{};
-        colors.push_back({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
+        into.colors.push_back({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
     }
-    for (std::uint32_t idx : part.triangles()) t.push_back(static_cast<std::uint32_t>(had) + idx);
+    for (std::uint32_t idx : part.triangles())
+        into.triangles.push_back(static_cast<std::uint32_t>(had) + idx);
     // A mirroring scale turns faces inside out; swap the winding back.
     if (glm::determinant(glm::mat3(m)) < 0)
-        for (std::size_t i = into.triangles().size(); i + 2 < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
-    into.SetVertices(std::move(v));
-    into.SetNormals(std::move(n));
-    into.SetUV(std::move(uv));
-    into.SetColors(std::move(colors));
-    into.SetTriangles(std::move(t));
+        for (std::size_t i = firstIndex; i + 2 < into.triangles.size(); i += 3)
+            std::swap(into.triangles[i + 1], into.triangles[i + 2]);
+}
+
+void AppendMesh(Mesh& into, const Mesh& part, const glm::mat4& m, const Color& tint) {
+    MeshLists lists{into.vertices(), into.normals(), into.uv(), into.colors(), into.triangles()};
+    // Lists the mesh so far lacks are filled with neutral values so every list keeps its length.
+    const std::size_t had = lists.vertices.size();
+    lists.normals.resize(had, glm::vec3(0, 1, 0));
+    lists.uv.resize(had, glm::vec2(0.0f));
+    lists.colors.resize(had, Color{});
+    AppendMesh(lists, part, m, tint);
+    lists.MoveInto(into);
 }
 
 }  // namespace mower

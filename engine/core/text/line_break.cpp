@@ -6,6 +6,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "engine/core/text/thai_words.h"
+
 #if MOWER_HAVE_UNIBREAK
 #include <linebreak.h>
 #endif
@@ -275,6 +277,33 @@ using utf32_t = char32_t;
 }  // namespace
 #endif
 
+namespace {
+
+// A word boundary the dictionary reports is used only where it keeps Thai clusters whole: never
+// before a vowel or tone mark written over, under or after the consonant (nor the repetition
+// and abbreviation signs, which belong to the word before), never after a vowel written before
+// its consonant.
+bool ThaiBreakKeepsClusters(std::u32string_view text, std::size_t j) {
+    const char32_t before = text[j - 1], after = text[j];
+    if (IsCombiningMark(after)) return false;
+    switch (after) {
+        case 0x0E2F:  // paiyannoi, except where it opens "ฯลฯ" ("and so on")
+            return j + 2 < text.size() && text[j + 1] == 0x0E25 && text[j + 2] == 0x0E2F &&
+                   !(before >= 0x0E40 && before <= 0x0E44);
+        case 0x0E30:  // sara a
+        case 0x0E32:  // sara aa
+        case 0x0E33:  // sara am
+        case 0x0E45:  // lakkhangyao
+        case 0x0E46:  // mai yamok
+            return false;
+        default:
+            break;
+    }
+    return !(before >= 0x0E40 && before <= 0x0E44);
+}
+
+}  // namespace
+
 void FindLineBreaks(std::u32string_view text, std::string_view language, std::vector<LineBreak>& out) {
     static std::once_flag once;
     std::call_once(once, [] { init_linebreak(); });
@@ -306,6 +335,13 @@ void FindLineBreaks(std::u32string_view text, std::string_view language, std::ve
                 break;
         }
     }
+    // Thai writes no spaces between words, and the rules alone find no break inside a run of
+    // it: the dictionary's word boundaries join the rules' own.
+    static thread_local std::vector<std::size_t> words;
+    words.clear();
+    FindThaiWordBoundaries(text, words);
+    for (std::size_t j : words)
+        if (out[j] == LineBreak::None && ThaiBreakKeepsClusters(text, j)) out[j] = LineBreak::Preferred;
     out[n] = LineBreak::Mandatory;
 }
 

@@ -5,8 +5,10 @@
 // also gets a preference for ending lines at phrase boundaries (after particles, punctuation,
 // at script changes), so a line never ends inside a word like the one for "lawn mower" while a
 // better place fits; any rule-allowed place is used only when no phrase fits on a line.
-// Limits: Thai, Lao and Khmer have no word dictionary here, so they break only at spaces (and,
-// when one word is wider than the line, between clusters, never inside one).
+// Thai also breaks between words, which it writes without spaces: the boundaries come from a
+// word dictionary (libthai) where the build has one. Limits: Lao and Khmer, and Thai in builds
+// without the dictionary (the browser's), break only at spaces (and, when one word is wider
+// than the line, between clusters, never inside one).
 #pragma once
 
 #include <cstdint>
