@@ -80,6 +80,8 @@ private:
         glm::mat4 world{1.0f};
     };
     const glm::mat4& CachedWorld() const;
+    // Makes the cached matrix again from the local values under parent `p` (already current).
+    [[gnu::noinline]] const glm::mat4& Remake(const Transform* p) const;
     // Inside a read-only pass, whether this transform already compared its cache in it.
     bool CheckedInThisPass() const { return openPass_ != 0 && cache_.checkedInPass == openPass_; }
     static inline std::uint64_t openPass_ = 0;  // the read-only pass under way, 0 outside one

@@ -4,6 +4,7 @@
 // Widgets draw in hierarchy order (later siblings in front); canvases by sortingOrder.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -51,6 +52,12 @@ private:
     glm::vec2 anchored_{0.0f};
     glm::vec2 lastLocal_{0.0f};
     bool synced_ = false;
+    // While the UI system syncs its trees nothing changes a rectangle (syncing moves positions
+    // only), so each one is worked out once per pass instead of once per descendant asking.
+    static inline std::uint64_t layoutPass_ = 0;  // the pass under way, 0 outside one
+    static inline std::uint64_t lastLayoutPass_ = 0;
+    std::uint64_t rectPass_ = 0;
+    Rect rect_{};
     friend class UiSystem;
     static void ReflectAnchored(TypeBuilder<RectTransform>& t);
 };

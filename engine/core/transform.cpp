@@ -58,29 +58,32 @@ inline bool SameBits(const T& a, const T& b) {
 }
 
 const glm::mat4& Transform::CachedWorld() const {
-    Cache& cached = cache_;
-    if (CheckedInThisPass()) return cached.world;
-    cached.checkedInPass = openPass_;
-    const Transform* p = parent();
-    const glm::mat4* parentWorld =
-        p ? (p->CheckedInThisPass() ? &p->cache_.world : &p->CachedWorld()) : nullptr;
-    const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
     Cache& c = cache_;
+    if (CheckedInThisPass()) return c.world;
+    c.checkedInPass = openPass_;
+    const Transform* p = parent();
+    if (p && !p->CheckedInThisPass()) p->CachedWorld();
+    const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
     if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&
         SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) &&
         SameBits(c.scale, localScale))
         return c.world;
+    return Remake(p);
+}
+
+const glm::mat4& Transform::Remake(const Transform* p) const {
+    Cache& c = cache_;
     glm::mat4 local = glm::mat4_cast(localRotation);
     local[0] *= localScale.x;
     local[1] *= localScale.y;
     local[2] *= localScale.z;
     local[3] = glm::vec4(localPosition, 1.0f);
-    c.world = parentWorld ? *parentWorld * local : local;
+    c.world = p ? p->cache_.world * local : local;
     c.position = localPosition;
     c.rotation = localRotation;
     c.scale = localScale;
     c.parent = p;
-    c.parentStamp = parentStamp;
+    c.parentStamp = p ? p->cache_.stamp : 0;
     c.stamp = nextStamp++;
     return c.world;
 }

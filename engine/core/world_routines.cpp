@@ -75,7 +75,8 @@ FramePoolStats FramePool() {
 
 void ReserveFrames(std::size_t maxSize, int perClass) {
     FramePoolState& pool = Pool();
-    const std::size_t classes = std::min(kFrameClasses, (std::min(maxSize, kPooledFrameMax) + kFrameStep - 1) / kFrameStep);
+    const std::size_t classes =
+        std::min(kFrameClasses, (std::min(maxSize, kPooledFrameMax) + kFrameStep - 1) / kFrameStep);
     for (std::size_t cls = 0; cls < classes; ++cls) {
         for (int i = 0; i < perClass; ++i) {
             auto* f = static_cast<FreeBlock*>(::operator new((cls + 1) * kFrameStep));

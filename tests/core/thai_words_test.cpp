@@ -42,8 +42,8 @@ std::string Unmarked(std::string marked) {
 }
 
 // The expected words are the dictionary's (libthai 0.1.29), taken from a reviewed run: each is
-// a Thai word as a reader splits the sentence. A build without the dictionary breaks only at
-// spaces, which the same table checks once the marks inside words are taken out.
+// a Thai word as a reader splits the sentence ("ฯลฯ" is ours: the dictionary cuts it). A build without the
+// dictionary breaks only at spaces, which the same table checks once the marks inside words are taken out.
 TEST(ThaiWords, TheGamesTextsBreakBetweenWords) {
     const char* cases[] = {
         // Loading...; I have read and accept the privacy policy; privacy policy; check the
@@ -64,6 +64,13 @@ TEST(ThaiWords, TheGamesTextsBreakBetweenWords) {
         // space, none where Thai and Latin letters touch).
         "Level |5 |ระดับ|ที่ |10",
         "เปิด|แอปMowerArena",
+        // Price 100 baht in Thai digits: the number stays with the words around it.
+        "ราคา๑๐๐บาท",
+        // "such as grass, trees and so on": "ฯลฯ" is a word of its own, whole, the abbreviation
+        // sign of "กรุงเทพฯ" (Bangkok) stays with its word.
+        "เช่น|หญ้า|ต้นไม้|ฯลฯ",
+        "ฯลฯ",
+        "กรุงเทพฯ|เป็น|เมือง",
     };
     const bool dictionary = ThaiWordsAvailable();
     for (const std::string expected : cases) {

@@ -89,6 +89,18 @@ TEST_F(UiTest, AnchorsPlaceRectanglesInTheParent) {
     // Moving the transform (as a tween does) moves the anchored position with it.
     corner->transform().localPosition.x -= 50;
     EXPECT_EQ(corner->anchoredPosition(), glm::vec2(-60, -20));
+    // A size set from code holds from the next frame's sync on, each frame anew; the pivot
+    // corner stays.
+    Frame();
+    corner->GetWorldCorners(c);
+    const float right = c[2].x;
+    for (float width : {300.0f, 120.0f}) {
+        corner->sizeDelta.x = width;
+        Frame();
+        corner->GetWorldCorners(c);
+        EXPECT_FLOAT_EQ(c[2].x - c[0].x, width);
+        EXPECT_FLOAT_EQ(c[2].x, right);
+    }
 }
 
 TEST_F(UiTest, TapsGoToTheFrontMostWidget) {

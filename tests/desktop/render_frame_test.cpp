@@ -245,6 +245,70 @@ TEST_F(RenderFrameTest, FewOfAKindAndGrassMergeIntoOneDrawPerState) {
     EXPECT_EQ(mergedAndInstanced(Build()), std::make_pair(3 * cone + cube + 3, 0));
 }
 
+// Grass sheets that grow as they are cut move to bigger places in the kept store, and sheets seen
+// later take the places freed: every frame each sheet's indices lead to its own vertices only.
+TEST_F(RenderFrameTest, KeptCopiesThatGrowMoveAndFreedPlacesAreUsedAgain) {
+    constexpr int kSheets = 5;
+    std::vector<std::string> roots{CameraAt({0, 0, -30})};
+    for (int i = 0; i < kSheets; ++i)
+        roots.push_back(
+            R"({"name": "sheet)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i * 3 - 6) +
+            R"(, 0, 0], "components": [{"type": "MeshFilter"}, {"type": "MeshRenderer", "materials": ["blue"]}]})");
+    Load(roots);
+    // Sheet i is a fan of n triangles at x offset i * 3 - 6, its vertices all at z == i.
+    std::vector<std::shared_ptr<Mesh>> sheets;
+    auto fan = [](Mesh& m, int n, float z) {
+        std::vector<glm::vec3> v{{0, 0, z}};
+        std::vector<std::uint32_t> t;
+        for (int k = 0; k <= n; ++k) v.push_back({std::cos(k * 0.1f), std::sin(k * 0.1f), z});
+        for (int k = 0; k < n; ++k) t.insert(t.end(), {0u, std::uint32_t(k + 1), std::uint32_t(k + 2)});
+        m.SetVertices(v);
+        m.SetTriangles(t);
+    };
+    for (int i = 0; i < kSheets; ++i) {
+        auto m = std::make_shared<Mesh>();
+        m->drawMerged = true;
+        fan(*m, 4, float(i));
+        GameObject* go = FindByPath("sheet" + std::to_string(i));
+        go->GetComponent<MeshFilter>()->SetMesh(m);
+        // The last two come into view later, when places have been freed.
+        if (i >= 3) go->GetComponent<MeshRenderer>()->SetEnabled(false);
+        sheets.push_back(m);
+    }
+    // Growth in turns, so places are left behind; 0 stands for a sheet not drawn yet.
+    const int sizes[][kSheets] = {{4, 4, 4, 0, 0},    {20, 4, 4, 0, 0},   {20, 30, 4, 0, 0},
+                                  {20, 30, 40, 0, 0}, {20, 30, 40, 3, 2}, {60, 30, 1, 4, 4}};
+    for (const auto& step : sizes) {
+        int expected = 0;
+        for (int i = 0; i < kSheets; ++i) {
+            if (step[i] == 0) continue;
+            FindByPath("sheet" + std::to_string(i))->GetComponent<MeshRenderer>()->SetEnabled(true);
+            fan(*sheets[std::size_t(i)], step[i], float(i));
+            expected += step[i];
+        }
+        const DrawList& list = Build();
+        ASSERT_NE(list.keptVertices, nullptr);
+        const std::vector<WorldVertex>& kept = *list.keptVertices;
+        int triangles = 0;
+        for (const WorldBatch& b : list.opaque) {
+            if (b.mesh) continue;
+            for (std::uint32_t k = b.firstIndex; k < b.firstIndex + b.indexCount; k += 3) {
+                // A triangle's three corners belong to one sheet: its depth, its x offset.
+                const int sheet = int(std::lround(kept[list.worldIndices[k]].position.z));
+                ASSERT_GE(sheet, 0);
+                ASSERT_LT(sheet, kSheets);
+                for (std::uint32_t c = 0; c < 3; ++c) {
+                    const glm::vec3 p = kept[list.worldIndices[k + c]].position;
+                    ASSERT_EQ(p.z, float(sheet));
+                    ASSERT_NEAR(p.x, float(sheet * 3 - 6), 1.0001f);
+                }
+                ++triangles;
+            }
+        }
+        EXPECT_EQ(triangles, expected);
+    }
+}
+
 TEST_F(RenderFrameTest, TransparentThingsDrawBackToFrontAfterOpaqueOnes) {
     Load({CameraAt({0, 0, 0}), Prop("near", {0, 0, 5}, "glass"), Prop("solid", {0, 0, 30}, "red"),
           Prop("far", {1, 0, 20}, "glass"), Prop("middle", {-1, 0, 12}, "ghost")});
@@ -456,6 +520,32 @@ TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
         EXPECT_NEAR(scaled.uiVertices[i].position.x, want.x, 0.75f);
         EXPECT_NEAR(scaled.uiVertices[i].position.y, want.y, 0.75f);
     }
+}
+
+TEST_F(RenderFrameTest, RichTextTagsAreNeverDrawnAndABoldSpanDrawsBold) {
+    if (!HaveFonts()) FAIL() << "Noto Sans is not installed (tools/setup.sh installs it)";
+    // Glyph quads and their drawn width for one label.
+    auto drawn = [&](const std::string& text, bool rich) {
+        Load({Widget("UI", CanvasOf(0),
+                     Widget("label", Rect({800, 120}) + R"(, {"type": "Text", "fontSize": 60, "text": ")" +
+                                         text + R"(", "richText": )" + (rich ? "true" : "false") + "}"))});
+        const DrawList* list = &Build();
+        if (list->uiVertices.empty()) list = &Build();  // the atlas grew in the first frame
+        float lo = 1e9f, hi = -1e9f;
+        for (const UiVertex& v : list->uiVertices) {
+            lo = std::min(lo, v.position.x);
+            hi = std::max(hi, v.position.x);
+        }
+        return std::pair{list->uiVertices.size() / 4, hi - lo};
+    };
+    const auto plain = drawn("policy", true);
+    const auto bold = drawn("<b>policy</b>", true);
+    const auto off = drawn("<b>policy</b>", false);
+    EXPECT_EQ(plain.first, 6u);
+    EXPECT_EQ(bold.first, 6u) << "no glyph of a tag";
+    EXPECT_EQ(off.first, 6u) << "tags are taken out when rich text is off";
+    EXPECT_GT(bold.second, plain.second + 1.0f) << "the bold span is drawn with the bold face";
+    EXPECT_FLOAT_EQ(off.second, plain.second);
 }
 
 TEST_F(RenderFrameTest, TextIsLaidOutAgainOnlyWhenItChangedOrTheAtlasWasRebuilt) {

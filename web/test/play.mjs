@@ -313,12 +313,12 @@ async function main() {
     // Tap until the tutorial panel takes it, then wait out the countdown (slower in game time on a
     // loaded machine, whose frames are long).
     const tutorial = "StartUI/Tutorial";
-    for (let i = 0; i < 6 && (await page.evaluate(isActive, tutorial)); ++i) {
-      await sleep(700);
+    for (const end = Date.now() + 60000; Date.now() < end && (await page.evaluate(isActive, tutorial));) {
+      await sleep(500);
       await page.touchscreen.tap(195, 632);
       await until(page, "the tutorial to take the tap", isInactive, 1.5, tutorial).catch(() => {});
     }
-    const started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 20)
+    const started = await until(page, "the countdown's end", () => /= false/.test(window.mower.get("GameMain.gameOverDO")), 30)
       .then(() => true, () => false);
     if (!started) {
       await page.screenshot({ path: failedShot });

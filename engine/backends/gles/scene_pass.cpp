@@ -62,7 +62,7 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     if (frame_ % 600 == 0)
         std::erase_if(baked_, [&](const auto& entry) {
             if (entry.second.lastFrame + 600 >= frame_) return false;
-            if (entry.second.placed) keptGarbage_ += entry.second.capacity;
+            if (entry.second.placed) Free(entry.second.base, entry.second.capacity);
             return true;
         });
     if (keptGarbage_ > 65536 && keptGarbage_ * 2 > kept_.size()) CompactKept();
@@ -208,11 +208,29 @@ ScenePass::Baked& ScenePass::BakedFor(const MeshRecord& rec) {
 
 void ScenePass::Place(Baked& baked, std::uint32_t n) {
     if (!baked.placed || n > baked.capacity) {
-        if (baked.placed) keptGarbage_ += baked.capacity;
+        // A copy that outgrew its place moves with room to grow (a grass region's vertex count
+        // changes as it is cut), into the first free place that fits, else to the end: moves stay
+        // rare and freed places (copies that went, regions long out of view) are used again.
+        const bool moving = baked.placed;
+        if (moving) Free(baked.base, baked.capacity);
+        const std::uint32_t want = moving ? n + n / 4 : n;
         baked.placed = true;
-        baked.base = std::uint32_t(kept_.size());
-        baked.capacity = n;
-        kept_.resize(kept_.size() + n);
+        baked.capacity = want;
+        auto hole =
+            std::find_if(holes_.begin(), holes_.end(), [want](const Hole& h) { return h.capacity >= want; });
+        if (hole != holes_.end()) {
+            baked.base = hole->base;
+            keptGarbage_ -= want;
+            hole->base += want;
+            hole->capacity -= want;
+            if (hole->capacity == 0) holes_.erase(hole);
+        } else {
+            // Room for a whole field up front: growing a store of megabytes copies all of it in
+            // one frame. Untouched room costs address space, not memory.
+            if (kept_.capacity() < kKeptReserve) kept_.reserve(kKeptReserve);
+            baked.base = std::uint32_t(kept_.size());
+            kept_.resize(kept_.size() + want);
+        }
     }
     baked.count = n;
     if (dirtyBegin_ == dirtyEnd_) {
@@ -224,9 +242,29 @@ void ScenePass::Place(Baked& baked, std::uint32_t n) {
     }
 }
 
+void ScenePass::Free(std::uint32_t base, std::uint32_t capacity) {
+    if (capacity == 0) return;
+    keptGarbage_ += capacity;
+    // In base order, joined with the free places on either side.
+    auto at = std::lower_bound(holes_.begin(), holes_.end(), base,
+                               [](const Hole& h, std::uint32_t b) { return h.base < b; });
+    if (at != holes_.begin() && std::prev(at)->base + std::prev(at)->capacity == base) {
+        --at;
+        at->capacity += capacity;
+    } else {
+        at = holes_.insert(at, {base, capacity});
+    }
+    const auto next = std::next(at);
+    if (next != holes_.end() && at->base + at->capacity == next->base) {
+        at->capacity += next->capacity;
+        holes_.erase(next);
+    }
+}
+
 void ScenePass::CompactKept() {
+    holes_.clear();
     std::vector<WorldVertex> packed;
-    packed.reserve(kept_.size() - keptGarbage_);
+    packed.reserve(std::max(kKeptReserve, kept_.size() - keptGarbage_));
     for (auto& [owner, baked] : baked_) {
         (void)owner;
         if (!baked.placed) continue;

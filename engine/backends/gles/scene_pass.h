@@ -44,6 +44,7 @@ public:
     static constexpr std::size_t kInstancedFrom = 8;
     static constexpr std::size_t kMergeVertices = 2048;
     static constexpr std::uint8_t kStillFrames = 8;
+    static constexpr std::size_t kKeptReserve = std::size_t(1) << 19;  // kept vertices
 
     ScenePass(ImageLibrary& images, TextCache& text) : images_(images), text_(text) {}
 
@@ -93,6 +94,7 @@ private:
     // Room for n vertices in the kept store at baked's place, moved to the end when it outgrew it.
     void Place(Baked& baked, std::uint32_t n);
     void CompactKept();
+    void Free(std::uint32_t base, std::uint32_t capacity);
     void Quad(DrawList& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
               glm::vec4 uv, std::uint32_t color);
     void EmitBatches(DrawList& out);
@@ -143,6 +145,10 @@ private:
     std::unordered_map<const void*, Baked> baked_;  // by renderer
     std::vector<WorldVertex> kept_;                 // every baked copy, at its place
     std::size_t keptGarbage_ = 0;                   // vertices of places no longer used
+    struct Hole {
+        std::uint32_t base, capacity;
+    };
+    std::vector<Hole> holes_;  // those places in base order, neighbours joined; first fit
     std::uint64_t keptVersion_ = 1, keptSince_ = 0;
     std::uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
     std::uint64_t frame_ = 0;

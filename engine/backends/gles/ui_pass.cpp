@@ -176,9 +176,11 @@ void UiPass::DrawText(Text& text, const Place& place, UiMeshBuilder& mesh, DrawL
     style.language = text.language.empty() ? text_.DefaultLanguage() : NormalizeLanguage(text.language);
     style.richText = text.richText;
     const glm::vec2 rect{place.rect.width * k, place.rect.height * k};
-    // Tags stay in the label's text (what game code and the runner read) but are never drawn.
+    // Tags stay in the label's text (what game code and the runner read) but are never drawn:
+    // with rich text on, the layout reads them (bold spans draw bold); off, they are taken out.
+    const bool strip = !style.richText && HasRichTags(text.text);
     const TextLayoutResult& layout =
-        text_.Layout(&text, HasRichTags(text.text) ? StripRichTags(text.text) : text.text, style, rect);
+        text_.Layout(&text, strip ? StripRichTags(text.text) : text.text, style, rect);
     if (layout.quads.empty()) return;
 
     GlyphFrame frame;

@@ -39,6 +39,8 @@ public:
     void Place(std::uint32_t id, const Aabb& box);
     void Remove(std::uint32_t id);
     bool Contains(std::uint32_t id) const { return id < entries_.size() && entries_[id].placed; }
+    // The box an entry was last placed with (for a quick test before looking at its owner).
+    const Aabb& BoxOf(std::uint32_t id) const { return entries_[id].box; }
     void Clear();
 
     // Calls visit(id) once for every entry sharing a cell with `box`.

@@ -269,8 +269,14 @@ void PhysicsWorld::FindCandidates() {
             for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
     } else {
         for (std::uint32_t m : moving_) {
-            grid_.Query(proxies_[m].box, [&](std::uint32_t o) {
+            const Aabb& box = proxies_[m].box;
+            grid_.Query(box, [&](std::uint32_t o) {
                 if (o == m) return;
+                // The grid holds each placed proxy's current box: most neighbours part here.
+                if (!grid_.BoxOf(o).Overlaps(box)) {
+                    ++stats_.pairsTested;
+                    return;
+                }
                 const Proxy& other = proxies_[o];
                 if (!other.collider || !other.placed) return;
                 // Two moving proxies meet from both sides; keep one.

@@ -88,10 +88,11 @@ const Bounds& MeshRenderer::CachedBounds() const {
     }
     const Mesh* mesh = filter->sharedMesh().get();
     if (!mesh) return kNone;
-    const std::uint64_t stamp = transform().worldStamp();
+    const Transform& t = gameObject()->transform();  // inline here, unlike Component::transform()
+    const std::uint64_t stamp = t.worldStamp();
     if (cache_.transformStamp != stamp || cache_.meshId != mesh->id() ||
         cache_.meshVersion != mesh->version()) {
-        cache_.box = mesh->bounds().Transformed(transform().localToWorld());
+        cache_.box = mesh->bounds().Transformed(t.localToWorld());
         cache_.transformStamp = stamp;
         cache_.meshId = mesh->id();
         cache_.meshVersion = mesh->version();

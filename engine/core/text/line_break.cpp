@@ -287,7 +287,9 @@ bool ThaiBreakKeepsClusters(std::u32string_view text, std::size_t j) {
     const char32_t before = text[j - 1], after = text[j];
     if (IsCombiningMark(after)) return false;
     switch (after) {
-        case 0x0E2F:  // paiyannoi
+        case 0x0E2F:  // paiyannoi, except where it opens "ฯลฯ" ("and so on")
+            return j + 2 < text.size() && text[j + 1] == 0x0E25 && text[j + 2] == 0x0E2F &&
+                   !(before >= 0x0E40 && before <= 0x0E44);
         case 0x0E30:  // sara a
         case 0x0E32:  // sara aa
         case 0x0E33:  // sara am

@@ -1,7 +1,7 @@
 // The rich-text tags labels may carry ("<b>", "<i>", "<color=#rrggbb>", "<size=N>" and their
-// closing tags, as the consent texts do): the label keeps them in its text, the drawing leaves
-// them out. Only those exact, well-formed tags go; any other "<" is ordinary text.
-// Limits: the tagged words are drawn in the label's own style (no bold or italic run yet).
+// closing tags, as the consent texts do): the label keeps them in its text and they are never
+// drawn. With rich text on, the layout reads them (a bold span draws bold); with it off, the
+// drawing takes them out here. Only those exact, well-formed tags go; any other "<" is text.
 #pragma once
 
 #include <string>

@@ -15,10 +15,15 @@ namespace mower {
 #if MOWER_HAVE_LIBTHAI
 namespace {
 
-// The Thai letters, vowels, tone marks, digits and signs that words are made of. Spaces, Latin
-// and punctuation shared with other scripts end a run.
+// The Thai letters, vowels, tone marks and signs that words are made of. Spaces, Latin, digits
+// (Thai ones too: a number keeps its unit by the rules), the baht sign and punctuation end a run.
 bool IsThaiLetter(char32_t c) {
-    return (c >= 0x0E01 && c <= 0x0E3A) || (c >= 0x0E40 && c <= 0x0E5B);
+    return (c >= 0x0E01 && c <= 0x0E3A) || (c >= 0x0E40 && c <= 0x0E4E);
+}
+
+// "ฯลฯ" at text[at].
+bool StartsEtc(std::u32string_view text, std::size_t at) {
+    return at + 2 < text.size() && text[at] == 0x0E2F && text[at + 1] == 0x0E25 && text[at + 2] == 0x0E2F;
 }
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "libthai's wide characters must hold code points");
@@ -74,8 +79,16 @@ void FindThaiWordBoundaries(std::u32string_view text, std::vector<std::size_t>& 
             pos.resize(end - i);
             const int found = th_brk_wc_find_breaks(breaker.brk, run.data(), pos.data(), pos.size());
             for (int k = 0; k < found; ++k) {
-                const std::size_t p = std::size_t(pos[std::size_t(k)]);
-                if (p > 0 && p < end - i) out.push_back(i + p);
+                const std::size_t p = i + std::size_t(pos[std::size_t(k)]);
+                if (p <= i || p >= end) continue;
+                // The dictionary cuts "ฯลฯ" ("and so on") after its first sign, and glues that
+                // sign to the word before: it is a word of its own.
+                if (StartsEtc(text, p - 1)) {
+                    if (p - 1 > i && (out.empty() || out.back() != p - 1)) out.push_back(p - 1);
+                    continue;
+                }
+                if (p >= 2 && StartsEtc(text, p - 2)) continue;
+                out.push_back(p);
             }
         }
         i = end;

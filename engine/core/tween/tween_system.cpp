@@ -5,8 +5,8 @@
 #include "engine/core/tween/tween_system.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/world.h"
 #include "platform/log.h"

@@ -37,6 +37,7 @@ Rect RectTransform::parentRect() {
 }
 
 Rect RectTransform::rect() {
+    if (layoutPass_ != 0 && rectPass_ == layoutPass_) return rect_;
     glm::vec2 size = sizeDelta;
     if (auto* canvas = GetComponent<Canvas>()) {
         size = canvas->size();  // a canvas is always the whole screen
@@ -44,7 +45,12 @@ Rect RectTransform::rect() {
         Rect pr = parentRect();
         size += (anchorMax - anchorMin) * glm::vec2(pr.width, pr.height);
     }
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    const Rect r{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    if (layoutPass_ != 0) {
+        rectPass_ = layoutPass_;
+        rect_ = r;
+    }
+    return r;
 }
 
 glm::vec2 RectTransform::AnchorReference() {

@@ -56,7 +56,9 @@ public:
     }
 
     void LateUpdate() override {
+        RectTransform::layoutPass_ = ++RectTransform::lastLayoutPass_;
         for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());  // syncing never asks again
+        RectTransform::layoutPass_ = 0;
     }
     void Reset() override {
         canvases.clear();
