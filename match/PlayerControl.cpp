@@ -240,7 +240,8 @@ void PlayerControl::OnEnable() {
 
 void PlayerControl::Start() {
     CutRegion.reserve(16);  // the regions a big mower touches at once: no growth mid-match
-    if (const PrefabManager* prefabs = Var::MainPrefabs.get()) {
+    // Only in a match: a menu's preview mower never levels up.
+    if (const PrefabManager* prefabs = Var::MainPrefabs.get(); prefabs && GameMain::Instance.Get()) {
         readyExp_ = MakePickupAhead(prefabs->BoostExp);
         readySpeed_ = MakePickupAhead(prefabs->BoostSpeed);
         pickupColliders_.reserve(4);
