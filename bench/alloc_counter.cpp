@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> g_countAllocations{false};
 std::atomic<long> g_allocations{0};
+std::atomic<bool> g_traceOn{true};
 
 // MOWER_BENCH_TRACE_ALLOCS=1: a backtrace of every counted allocation on stderr ("ALLOC <size>",
 // the frames, "END"), to find what still allocates; `addr2line -f -C -e <program>` names the
@@ -40,7 +41,7 @@ void Trace(std::size_t size) {
 void* CountedAlloc(std::size_t size) {
     if (g_countAllocations.load(std::memory_order_relaxed)) {
         g_allocations.fetch_add(1, std::memory_order_relaxed);
-        if (TraceWanted()) Trace(size);
+        if (g_traceOn.load(std::memory_order_relaxed) && TraceWanted()) Trace(size);
     }
     return std::malloc(size ? size : 1);
 }
@@ -58,6 +59,10 @@ namespace mower::bench {
 
 void CountAllocations(bool on) {
     g_countAllocations.store(on, std::memory_order_relaxed);
+}
+
+void TraceAllocations(bool on) {
+    g_traceOn.store(on, std::memory_order_relaxed);
 }
 
 long TakeAllocations() {

@@ -8,6 +8,9 @@ namespace mower::bench {
 void CountAllocations(bool on);
 // Allocations counted since the last call; resets the count.
 long TakeAllocations();
+// With MOWER_BENCH_TRACE_ALLOCS=1, backtraces are printed only while this is on (on by default);
+// the match benchmark turns it off outside its steady frames.
+void TraceAllocations(bool on);
 
 // Counts the allocations of one scope.
 class AllocationScope {

@@ -22,6 +22,9 @@ int MeshGenerator::PredictGeneratedTrianglesCount(int configuration) {
 void MeshGenerator::Prepare(int width, int height, float squareSize) {
     builder_.Prepare(width, height, squareSize);
     MakeMesh();
+    // The first cut hands the mesh to the filter: its name is copied then into room made now.
+    if (!meshFilter) meshFilter = GetComponent<MeshFilter>();
+    if (MeshFilter* filter = meshFilter.Get()) filter->ReserveName(mesh_->name.size());
 }
 
 void MeshGenerator::MakeMesh() {

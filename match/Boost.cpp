@@ -31,7 +31,7 @@ void Boost::Reflect(TypeBuilder<Boost>& t) {
         .Field(MOWER_MEMBER(arrow));
 }
 
-HelpArrow* Boost::MakeArrow(const TemplateRef& tmpl, GameObject* target, const std::string& icon) {
+GameObject* Boost::MakeArrowObject(const TemplateRef& tmpl) {
     GameMain* main = GameMain::Instance.Get();
     if (!main) return nullptr;  // shown outside a match: nobody to point the way for
     GameObject* hud = main->GameUI.Get();
@@ -40,7 +40,24 @@ HelpArrow* Boost::MakeArrow(const TemplateRef& tmpl, GameObject* target, const s
         Log::Error("pickup: no HUD \"Arrows\" group for the help arrow");
         return nullptr;
     }
-    GameObject* go = tmpl ? Instantiate(tmpl, arrows) : nullptr;
+    return tmpl ? Instantiate(tmpl, arrows) : nullptr;
+}
+
+HelpArrow* Boost::MakeArrow(const TemplateRef& tmpl, GameObject* target, const std::string& icon) {
+    if (!GameMain::Instance.Get()) return nullptr;
+    return PointArrow(MakeArrowObject(tmpl), tmpl, target, icon);
+}
+
+void Boost::PrepareArrow() {
+    if (readyArrow_.Get() || !GameMain::Instance.Get()) return;
+    GameObject* go = MakeArrowObject(goArrow);
+    if (!go) return;
+    go->SetActive(false);
+    readyArrow_ = go;
+}
+
+HelpArrow* Boost::PointArrow(GameObject* go, const TemplateRef& tmpl, GameObject* target,
+                             const std::string& icon) {
     HelpArrow* help = go ? go->GetComponent<HelpArrow>() : nullptr;
     if (!help) {
         Log::Error("pickup: the arrow template \"" + tmpl.name + "\" gives no help arrow");
@@ -67,7 +84,13 @@ void Boost::Start() {
     _transform = gameObject();
     view_ = GetComponent<Renderer>();
     if (!view_) view_ = gameObject()->GetComponentInChildren<Renderer>();
-    arrow = MakeArrow(goArrow, gameObject(), imgBoost);
+    if (GameObject* ready = readyArrow_.Get(); ready && !ready->PendingDestroy()) {
+        readyArrow_ = nullptr;
+        ready->SetActive(true);
+        arrow = PointArrow(ready, goArrow, gameObject(), imgBoost);
+    } else {
+        arrow = MakeArrow(goArrow, gameObject(), imgBoost);
+    }
 }
 
 void Boost::FixedUpdate() {

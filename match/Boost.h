@@ -55,12 +55,20 @@ public:
     // badge and its arrow pulsing to black and back, 1 s each way. Nullptr without a match
     // controller, and with a log line when the HUD or the template gives no arrow.
     static HelpArrow* MakeArrow(const TemplateRef& tmpl, GameObject* target, const std::string& icon);
+    // For a pickup made ahead of time: its arrow is made now, hidden, and shown by Start.
+    void PrepareArrow();
     // Rises to kFlyHeight and shrinks to nothing over kFlySeconds (flash ease), then `done`.
     // Restarts from where it stands when called again.
     static void FlyAway(Component* owner, Sequence& sequence, std::function<void()> done);
 
 private:
-    Ref<Renderer> view_;  // whose visibility drives the spin
+    // A new arrow object from `tmpl` under the HUD's "Arrows" (nullptr, logged, without one).
+    static GameObject* MakeArrowObject(const TemplateRef& tmpl);
+    static HelpArrow* PointArrow(GameObject* go, const TemplateRef& tmpl, GameObject* target,
+                                 const std::string& icon);
+
+    Ref<Renderer> view_;          // whose visibility drives the spin
+    Ref<GameObject> readyArrow_;  // made by PrepareArrow, hidden until Start
 };
 
 }  // namespace mower

@@ -13,6 +13,7 @@
 
 #include "field/RegionGenerator.h"
 #include "frontend/DontDestroy.h"
+#include "match/Boost.h"
 #include "match/ContentPool.h"
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
@@ -239,6 +240,11 @@ void PlayerControl::OnEnable() {
 
 void PlayerControl::Start() {
     CutRegion.reserve(16);  // the regions a big mower touches at once: no growth mid-match
+    if (const PrefabManager* prefabs = Var::MainPrefabs.get()) {
+        readyExp_ = MakePickupAhead(prefabs->BoostExp);
+        readySpeed_ = MakePickupAhead(prefabs->BoostSpeed);
+        pickupColliders_.reserve(4);
+    }
     modelAnim();
     StartCoroutine(CheckCut());
 }
@@ -385,21 +391,31 @@ void PlayerControl::LevelUp() {
 
     // The draws only happen when the level-2-or-more branch is reached, as the rule reads.
     const int games = Var::counterGame;
+    static const TemplateRef kNoTemplate;  // an lvalue: the catalogue's template is not copied
     if (!_expOn &&
         ((scoreLevel == 1 && games == 0) || (scoreLevel >= 2 && Random::Range(1, 7) < scoreLevel))) {
         _expOn = true;
-        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostExp : TemplateRef{}, "BoostExp");
+        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostExp : kNoTemplate, "BoostExp", readyExp_);
     }
     if (!_speedOn &&
         ((scoreLevel == 3 && games == 0) || (scoreLevel >= 2 && Random::Range(3, 9) < scoreLevel))) {
         _speedOn = true;
-        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostSpeed : TemplateRef{}, "BoostSpeed");
+        PlacePickup(Var::MainPrefabs ? Var::MainPrefabs->BoostSpeed : kNoTemplate, "BoostSpeed", readySpeed_);
     }
 
     if (TrailRenderer* trail = _trail.Get()) trail->startWidth += 0.5f;
 }
 
-void PlayerControl::PlacePickup(const TemplateRef& pickup, const char* what) {
+GameObject* PlayerControl::MakePickupAhead(const TemplateRef& pickup) {
+    if (!pickup) return nullptr;  // reported when a level-up asks for it
+    GameObject* go = Instantiate(pickup);
+    if (!go) return nullptr;
+    if (Boost* boost = go->GetComponent<Boost>()) boost->PrepareArrow();
+    go->SetActive(false);
+    return go;
+}
+
+void PlayerControl::PlacePickup(const TemplateRef& pickup, const char* what, Ref<GameObject>& ready) {
     const glm::vec3 at = transform().position();
     const int d1 = Random::Range(-2, 2);
     const int d2 = Random::Range(-2, 2);
@@ -409,7 +425,18 @@ void PlayerControl::PlacePickup(const TemplateRef& pickup, const char* what) {
         Log::Error(std::string("PlayerControl: no ") + what + " template in the catalogue");
         return;
     }
-    Instantiate(pickup, place, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+    if (GameObject* go = ready.Get(); go && !go->PendingDestroy()) {
+        ready = nullptr;
+        go->transform().SetPosition(place);
+        go->transform().SetRotation(upright);
+        // Its colliders take their serials now, as a copy made here would: contacts keep their order.
+        go->GetComponentsInChildren<Collider>(true, pickupColliders_);
+        for (Component* c : pickupColliders_) static_cast<Collider*>(c)->TakeNewSerial();
+        go->SetActive(true);
+        return;
+    }
+    Instantiate(pickup, place, upright);
 }
 
 void PlayerControl::AddBonusExp() {

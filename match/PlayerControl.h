@@ -111,11 +111,17 @@ private:
     // A "+N" popup from the pool with its text set (nullptr without a pool), and its return.
     GameObject* TakeScorePopup(const std::string& text);
     void ReturnScorePopup(const Ref<GameObject>& popup);
-    void PlacePickup(const TemplateRef& pickup, const char* what);
+    void PlacePickup(const TemplateRef& pickup, const char* what, Ref<GameObject>& ready);
+    // A pickup made now, hidden, with its arrow, for a level-up to place later.
+    static GameObject* MakePickupAhead(const TemplateRef& pickup);
     void EngineSound();
     static bool SoundsMuted();
 
     float modelBaseY_ = 0.0f;  // the model's resting height, so restarting the shake never drifts
+    // The two pickups a level-up may drop (each at most once a match), made with the scene so
+    // that placing one makes nothing mid-match.
+    Ref<GameObject> readyExp_, readySpeed_;
+    std::vector<Component*> pickupColliders_;
 };
 
 }  // namespace mower

@@ -68,6 +68,8 @@ struct FramePoolStats {
     std::size_t pooledBytes = 0;  // bytes the pool holds in its blocks, in use or free
 };
 FramePoolStats FramePool();
+// Puts `perClass` free blocks into every class up to `maxSize` bytes (made once, with the world).
+void ReserveFrames(std::size_t maxSize, int perClass);
 }  // namespace detail
 
 class [[nodiscard]] Coroutine {

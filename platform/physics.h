@@ -96,6 +96,10 @@ public:
     PlaneBounds bounds() const;
     // The body this collider moves with (nullptr for a static shape), as of the last step.
     Rigidbody* attachedRigidbody() const;
+    // Takes the next creation serial, as a collider made now would get. An object made ahead of
+    // time and shown later then meets its contacts in the order a copy made at that moment
+    // would. Only while disabled (it is not in the physics world); otherwise a log line.
+    void TakeNewSerial();
 
     static void Reflect(TypeBuilder<Collider>& t);
 

@@ -171,6 +171,12 @@ public:
         return *this;
     }
     MeshName& operator=(const char* name) { return *this = std::string(name); }
+    // Copies into the storage the name already has (see Reserve), so no allocation once it fits.
+    void Assign(std::string_view name) {
+        value_.assign(name);
+        ++revision_;
+    }
+    void Reserve(std::size_t size) { value_.reserve(size); }
 
     operator const std::string&() const { return value_; }  // NOLINT
     const std::string& str() const { return value_; }
@@ -213,6 +219,9 @@ public:
     // This filter's own copy, made on first use, for code that edits the mesh of one object.
     Mesh* ownMesh();
     void SetMesh(std::shared_ptr<Mesh> mesh);
+    // Room for a mesh name of this length, so a later SetMesh copies it without allocating (a
+    // grass region reserves it when it starts and hands its mesh over at its first cut).
+    void ReserveName(std::size_t size);
     void Awake() override { sharedMesh(); }  // a missing mesh is reported as the scene loads
 
 private:
@@ -302,6 +311,10 @@ public:
     Color color;
     Material material;
     bool playOnAwake = false;
+    // Bursts room is made for with the scene, for an effect whose bursts overlap (a mower hitting
+    // a row of objects); more grow the list by doubling. At least 1, at most kMaxBurstReserve.
+    int burstReserve = 1;
+    static constexpr int kMaxBurstReserve = 64;
     static void Reflect(TypeBuilder<ParticleSystem>& t);
 
     struct Particle {

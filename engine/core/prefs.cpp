@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/system.h"
 #include "engine/core/world.h"
@@ -35,19 +36,39 @@ public:
 
     void DeleteKey(std::string_view key) override {
         auto it = values_.find(key);
-        if (it != values_.end()) values_.erase(it);
+        if (it != values_.end()) Keep(values_.extract(it));
     }
 
-    void DeleteAll() override { values_.clear(); }
+    void DeleteAll() override {
+        while (!values_.empty()) Keep(values_.extract(values_.begin()));
+    }
     void Save() override {}
 
 private:
     using Value = std::variant<int, float, std::string>;
+    using Map = std::map<std::string, Value, std::less<>>;
+    // Deleted entries keep their storage for the next new key: a profile cleared and written
+    // again (the runner starts every match from a fresh one) makes no new entries.
+    static constexpr std::size_t kMaxSpare = 256;
+
+    void Keep(Map::node_type node) {
+        if (spare_.size() >= kMaxSpare) return;
+        if (spare_.capacity() == 0) spare_.reserve(kMaxSpare);
+        spare_.push_back(std::move(node));
+    }
 
     void Put(std::string_view key, Value value) {
         auto it = values_.find(key);
         if (it == values_.end()) {
-            values_.emplace(std::string(key), std::move(value));
+            if (spare_.empty()) {
+                values_.emplace(std::string(key), std::move(value));
+                return;
+            }
+            Map::node_type node = std::move(spare_.back());
+            spare_.pop_back();
+            node.key().assign(key);
+            node.mapped() = std::move(value);
+            values_.insert(std::move(node));
         } else {
             it->second = std::move(value);
         }
@@ -62,7 +83,8 @@ private:
     }
 
     // std::less<> lets lookups take a string_view without building a std::string each time.
-    std::map<std::string, Value, std::less<>> values_;
+    Map values_;
+    std::vector<Map::node_type> spare_;
 };
 
 std::unique_ptr<IPrefsStore>& Installed() {

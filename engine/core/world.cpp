@@ -10,6 +10,12 @@
 
 namespace mower {
 
+// Room for the routines a match runs at once (bots, popups, timers), made with the world: the
+// first match's busiest moment then starts its routines without allocating.
+World::World() {
+    ReserveRoutines();
+}
+
 World& World::Get() {
     static World world;
     return world;

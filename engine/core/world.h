@@ -96,7 +96,8 @@ public:
     std::vector<ISystem*>& systems() { return systems_; }
 
 private:
-    World() = default;
+    World();
+    void ReserveRoutines();
     struct Slot {
         Object* object = nullptr;
         std::uint32_t generation = 1;
@@ -138,6 +139,10 @@ private:
     std::vector<Ref<Component>> startBatch_;  // FlushStarts' storage
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
+    // The queues' storage while DestroyPending works through a taken queue, and MarkDestroy's
+    // walk: kept, so destroying makes no list each time.
+    std::vector<GameObject*> spareDestroyQueue_, markStack_;
+    std::vector<Component*> spareComponentQueue_;
     std::vector<std::unique_ptr<detail::CoroutineEntry>> routines_;
     std::vector<std::unique_ptr<detail::CoroutineEntry>> spareRoutines_;  // finished, for reuse
     struct InvokeEntry {

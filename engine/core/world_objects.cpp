@@ -147,7 +147,9 @@ void World::SetParent(GameObject* child, GameObject* parent, bool worldPositionS
 void World::MarkDestroy(GameObject* go) {
     if (!go || go->PendingDestroy()) return;
     // The whole subtree reads as destroyed for the rest of the frame's bookkeeping.
-    std::vector<GameObject*> stack{go};
+    std::vector<GameObject*>& stack = markStack_;  // nothing called from here re-enters
+    stack.clear();
+    stack.push_back(go);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -168,16 +170,22 @@ void World::DestroyPending() {
     destroying_ = true;
     // Callbacks may destroy more; loop until nothing is left.
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-        auto comps = std::move(destroyComponentQueue_);
+        std::vector<Component*> comps = std::move(destroyComponentQueue_);
+        destroyComponentQueue_ = std::move(spareComponentQueue_);
         destroyComponentQueue_.clear();
         for (Component* c : comps) {
             if (Resolve(c->slot_, c->generation_) == c) DestroyComponentNow(c);
         }
-        auto queue = std::move(destroyQueue_);
+        comps.clear();
+        if (comps.capacity() > spareComponentQueue_.capacity()) spareComponentQueue_ = std::move(comps);
+        std::vector<GameObject*> queue = std::move(destroyQueue_);
+        destroyQueue_ = std::move(spareDestroyQueue_);
         destroyQueue_.clear();
         for (GameObject* go : queue) {
             if (Resolve(go->slot_, go->generation_) == go) DestroyNow(go);
         }
+        queue.clear();
+        if (queue.capacity() > spareDestroyQueue_.capacity()) spareDestroyQueue_ = std::move(queue);
     }
     destroying_ = false;
     CompactLists();

@@ -72,7 +72,29 @@ void FreeFrame(void* frame, std::size_t size) noexcept {
 FramePoolStats FramePool() {
     return Pool().stats;
 }
+
+void ReserveFrames(std::size_t maxSize, int perClass) {
+    FramePoolState& pool = Pool();
+    const std::size_t classes =
+        std::min(kFrameClasses, (std::min(maxSize, kPooledFrameMax) + kFrameStep - 1) / kFrameStep);
+    for (std::size_t cls = 0; cls < classes; ++cls) {
+        for (int i = 0; i < perClass; ++i) {
+            auto* f = static_cast<FreeBlock*>(::operator new((cls + 1) * kFrameStep));
+            f->next = pool.free[cls];
+            pool.free[cls] = f;
+            pool.stats.pooledBytes += (cls + 1) * kFrameStep;
+        }
+    }
+}
 }  // namespace detail
+
+void World::ReserveRoutines() {
+    constexpr int kRoutines = 96;
+    routines_.reserve(kRoutines);
+    spareRoutines_.reserve(kRoutines);
+    for (int i = 0; i < kRoutines; ++i) spareRoutines_.push_back(std::make_unique<detail::CoroutineEntry>());
+    detail::ReserveFrames(512, 24);
+}
 
 std::coroutine_handle<> Coroutine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();

@@ -416,6 +416,20 @@ TEST_F(PhysicsTest, EventsComeInCreationOrderEachStep) {
     (void)extra;
 }
 
+TEST_F(PhysicsTest, AShapeMadeAheadAndRenumberedMeetsContactsAsIfMadeWhenShown) {
+    CircleCollider* mower = Circle("mower", {0, 0}, 3, true, Body::Dynamic);
+    CircleCollider* ahead = Circle("ahead", {40, 0}, 0.3f, true);
+    ahead->gameObject()->SetActive(false);
+    Circle("later", {41, 0}, 0.3f, true);
+    // While it is in the world its serial stays: contacts already filed keep their keys.
+    mower->TakeNewSerial();
+    ahead->TakeNewSerial();
+    ahead->gameObject()->SetActive(true);
+    mower->transform().localPosition.x = 40.5f;
+    Step();
+    EXPECT_EQ(TakeTrace(), (Trace{"mower+later", "later+mower", "mower+ahead", "ahead+mower"}));
+}
+
 TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     // Driven into a house face every step, a bot stays at the face.
     Box("house", {5, 0}, {2, 2}, false);

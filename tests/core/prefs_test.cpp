@@ -214,9 +214,17 @@ TEST_P(PrefsBackendTest, DeleteKeyAndDeleteAllStayDeleted) {
     EXPECT_TRUE(Absent(*store_, "a"));
     EXPECT_TRUE(Absent(*store_, "c"));
     store_->SetInt("a", 4);
+    // New keys after a clear (the memory store reuses the cleared entries for them), of other
+    // types and a longer name, in an order unlike the old one.
+    store_->SetString("z a longer key than any before", "x");
+    store_->SetFloat("0", 1.5f);
     store_->Save();
     Reopen();
     EXPECT_TRUE(Holds(*store_, "a", 4));
+    EXPECT_TRUE(Holds(*store_, "z a longer key than any before", std::string("x")));
+    EXPECT_TRUE(Holds(*store_, "0", 1.5f));
+    EXPECT_TRUE(Absent(*store_, "b"));
+    EXPECT_TRUE(Absent(*store_, "c"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefsBackendTest, testing::Values(Backend::Memory, Backend::Sqlite),

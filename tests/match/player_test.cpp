@@ -13,9 +13,11 @@
 #include "app/run_mower.h"
 #include "engine/core/input/input_feed.h"
 #include "field/RegionGenerator.h"
+#include "match/Boost.h"
 #include "match/ContentPool.h"
 #include "match/Enemy.h"
 #include "match/GameMain.h"
+#include "match/HelpArrow.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
 #include "match/match_fixture.h"
@@ -353,6 +355,39 @@ TEST_F(PlayerTest, AFirstMatchDropsTheSpeedPickupAtLevelThreeInsideTheField) {
         EXPECT_GE(at.z, 3.0f);
         EXPECT_LE(at.z, std::max(3.0f, m.z + 5.0f) + 1e-4f);
     }
+}
+
+TEST_F(PlayerTest, ALevelUpShowsThePickupMadeWithTheSceneWithItsArrow) {
+    PlayerControl* p = StartMatch();
+    ASSERT_NE(p, nullptr);
+    GameObject* made = Root("BoostExp");
+    ASSERT_NE(made, nullptr) << "made with the scene";
+    EXPECT_FALSE(made->activeInHierarchy());
+    Boost* boost = made->GetComponent<Boost>();
+    ASSERT_NE(boost, nullptr);
+    EXPECT_EQ(boost->arrow.Get(), nullptr) << "its arrow waits hidden until it is shown";
+    const std::size_t roots = SceneManager::RootObjects().size();
+    const std::size_t arrows = FindByPath("GameUI/Arrows")->childCount();
+
+    Place(p, {79, 0, 69});
+    p->_score = p->scoreLevelCount[0];
+    p->scoreAdd(0);
+    ASSERT_EQ(p->scoreLevel, 1);
+    EXPECT_EQ(Root("BoostExp"), made);
+    EXPECT_TRUE(made->activeInHierarchy());
+    EXPECT_EQ(made->transform().position(), glm::vec3(80, 0.5f, 70));
+    Frame(2);
+    HelpArrow* arrow = boost->arrow.Get();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->gameObject()->activeInHierarchy());
+    EXPECT_EQ(arrow->target.Get(), made);
+    EXPECT_EQ(arrow->imgSkull->sprite, "ui/boost_exp");
+    EXPECT_EQ(SceneManager::RootObjects().size(), roots) << "nothing new was made";
+    EXPECT_EQ(FindByPath("GameUI/Arrows")->childCount(), arrows);
+
+    // Its trigger is live again: the player takes it.
+    Place(p, {80, 0, 70});
+    EXPECT_FALSE(boost->accessOn);
 }
 
 TEST_F(PlayerTest, TheLevelUpStartBeginsOneLevelUp) {

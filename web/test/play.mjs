@@ -313,7 +313,7 @@ async function main() {
     // Tap until the tutorial panel takes it, then wait out the countdown (slower in game time on a
     // loaded machine, whose frames are long).
     const tutorial = "StartUI/Tutorial";
-    for (const end = Date.now() + 40000; Date.now() < end && (await page.evaluate(isActive, tutorial));) {
+    for (const end = Date.now() + 60000; Date.now() < end && (await page.evaluate(isActive, tutorial));) {
       await sleep(500);
       await page.touchscreen.tap(195, 632);
       await until(page, "the tutorial to take the tap", isInactive, 1.5, tutorial).catch(() => {});

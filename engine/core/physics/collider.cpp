@@ -6,6 +6,7 @@
 
 #include "engine/core/physics/geometry.h"
 #include "engine/core/physics/physics_world.h"
+#include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 
@@ -49,6 +50,14 @@ float Sane(float v, bool& bad) {
 // Collider
 
 Collider::Collider() : serial_(NextSerial()) {}
+
+void Collider::TakeNewSerial() {
+    if (proxy_ != 0xffffffffu) {
+        Log::Error("Collider on " + gameObject()->Path() + ": a new serial only while disabled");
+        return;
+    }
+    serial_ = NextSerial();
+}
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
     t.Field("isTrigger", &Collider::isTrigger_).Field("center", &Collider::center_);

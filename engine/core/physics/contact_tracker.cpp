@@ -73,7 +73,15 @@ void ContactTracker::Update(std::vector<ContactPair>& current) {
 }
 
 void ContactTracker::Forget(Collider* c) {
-    std::vector<ContactPair> ended;
+    // The exits below run game code, which may remove another collider and come back here.
+    std::vector<ContactPair> nested;
+    std::vector<ContactPair>& ended = forgetting_ == 0 ? forgotten_ : nested;
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(d) { ++n; }
+        ~Depth() { --n; }
+    } depth(forgetting_);
+    ended.clear();
     std::erase_if(contacts_, [&](const ContactPair& p) {
         if (p.a.Get() != c && p.b.Get() != c) return false;
         ended.push_back(p);

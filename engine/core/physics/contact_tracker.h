@@ -48,6 +48,8 @@ private:
     std::vector<ContactPair> contacts_;
     std::vector<ContactPair> ended_, started_;  // one step's changes, kept for their storage
     std::vector<std::uint64_t> dropped_;
+    std::vector<ContactPair> forgotten_;  // Forget's storage (a nested Forget uses its own)
+    int forgetting_ = 0;
 };
 
 }  // namespace mower::physics

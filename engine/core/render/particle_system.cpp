@@ -23,6 +23,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field(MOWER_MEMBER(color))
         .Field(MOWER_MEMBER(material))
         .Field(MOWER_MEMBER(playOnAwake))
+        .Field(MOWER_MEMBER(burstReserve))
         .Field("isPlaying", &ParticleSystem::isPlaying_);
 }
 
@@ -39,8 +40,9 @@ float Next01(std::uint32_t& s) {
 void ParticleSystem::OnCreate() {
     seed_ = 0x9E3779B9u ^ (SlotIndex() * 2654435761u);
     if (seed_ == 0) seed_ = 1;
-    // Room for one burst now, with the scene: a field object's first burst comes mid-match.
-    particles_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    // Room for its bursts now, with the scene: a field object's first burst comes mid-match.
+    const int bursts = std::clamp(burstReserve, 1, kMaxBurstReserve);
+    particles_.reserve(static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(bursts));
     if (playOnAwake) Play();
 }
 

@@ -47,10 +47,15 @@ Mesh* MeshFilter::ownMesh() {
     return mesh_.get();
 }
 
+void MeshFilter::ReserveName(std::size_t size) {
+    mesh.Reserve(size);
+    resolved_.reserve(size);
+}
+
 void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
     mesh_ = std::move(m);
-    mesh = mesh_ ? mesh_->name : std::string();
-    resolved_ = mesh;
+    mesh.Assign(mesh_ ? std::string_view(mesh_->name) : std::string_view());
+    resolved_.assign(mesh.str());
     resolvedOnce_ = true;
     seenRevision_ = mesh.revision();
     seenWrites_ = detail::reflectedStringWrites;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/world.h"
 #include "platform/log.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr double kEps = 1e-6;
 // A sequence looping faster than the frame rate skips loops beyond this many per update.
 constexpr std::int64_t kMaxLoopsPerUpdate = 1000;
+// Room a sequence's first item makes, for the few a sequence usually holds.
+constexpr std::size_t kSequenceItems = 4;
 
 // Copied before the call: a callback may replace the tween's own callbacks.
 void Call(const std::function<void()>& f) {
@@ -41,9 +44,14 @@ TweenSystem& TweenSystem::Get() {
 
 TweenNode& TweenSystem::Create(TweenKind kind) {
     std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
+    std::vector<std::uint32_t>& first = kind == TweenKind::Sequence ? freeSequences_ : free_;
+    std::vector<std::uint32_t>& second = kind == TweenKind::Sequence ? free_ : freeSequences_;
+    if (!first.empty()) {
+        index = first.back();
+        first.pop_back();
+    } else if (!second.empty()) {
+        index = second.back();
+        second.pop_back();
     } else {
         index = static_cast<std::uint32_t>(nodes_.size());
         nodes_.push_back(std::make_unique<TweenNode>());
@@ -109,8 +117,11 @@ void TweenSystem::Run(TweenNode& n, double t) {
         n.Capture(linked, NextSeed());
         n.captured = true;
         if (n.kind == TweenKind::Sequence) {
-            std::stable_sort(n.items.begin(), n.items.end(),
-                             [](const SequenceItem& a, const SequenceItem& b) { return a.at < b.at; });
+            // Stable (equal starts keep insertion order) without the buffer std::stable_sort takes:
+            // sequences hold a handful of items.
+            const auto byStart = [](const SequenceItem& a, const SequenceItem& b) { return a.at < b.at; };
+            for (auto i = n.items.begin(); i != n.items.end(); ++i)
+                std::rotate(std::upper_bound(n.items.begin(), i, *i, byStart), i, std::next(i));
             BeginLoop(n, 0);
         }
     }
@@ -287,6 +298,7 @@ bool TweenSystem::Add(TweenNode& seq, TweenNode& child, Place mode, double at) {
     child.delay = 0;  // now part of its place on the timeline
     child.parent = seq.self;
     sweep_ = true;  // off the top-level list
+    if (seq.items.capacity() == 0) seq.items.reserve(kSequenceItems);
     seq.items.push_back(std::move(it));
     seq.lastStart = start;
     seq.duration = std::max(seq.duration, end);
@@ -308,6 +320,7 @@ void TweenSystem::AddCallback(TweenNode& seq, double at, std::function<void()> c
     SequenceItem it;
     it.at = at;
     it.callback = std::move(callback);
+    if (seq.items.capacity() == 0) seq.items.reserve(kSequenceItems);
     seq.items.push_back(std::move(it));
     seq.duration = std::max(seq.duration, at);
 }
@@ -372,7 +385,7 @@ void TweenSystem::Free(std::uint32_t index) {
     // Generation 0 means "never set" in handles, so skip it on wrap-around.
     if (++n.generation == 0) n.generation = 1;
     n.Clear();
-    free_.push_back(index);
+    (n.items.capacity() > 0 ? freeSequences_ : free_).push_back(index);
 }
 
 void TweenSystem::Sweep() {
@@ -402,7 +415,9 @@ void TweenSystem::Reset() {
         n.Clear();
     }
     free_.clear();
-    for (std::size_t i = nodes_.size(); i-- > 1;) free_.push_back(static_cast<std::uint32_t>(i));
+    freeSequences_.clear();
+    for (std::size_t i = nodes_.size(); i-- > 1;)
+        (nodes_[i]->items.capacity() > 0 ? freeSequences_ : free_).push_back(static_cast<std::uint32_t>(i));
     active_.clear();
     dead_.clear();
     seedCounter_ = 0;

@@ -61,6 +61,9 @@ private:
 
     std::vector<std::unique_ptr<TweenNode>> nodes_;  // [0] unused: index 0 means none
     std::vector<std::uint32_t> free_;
+    // Free nodes that keep a sequence's item storage: new sequences take these first, so a
+    // sequence made mid-match reuses storage instead of growing a new list.
+    std::vector<std::uint32_t> freeSequences_;
     std::vector<std::uint32_t> active_;  // top-level nodes in creation order (the update order)
     std::vector<std::uint32_t> dead_;
     std::uint64_t seedCounter_ = 0;
