@@ -81,11 +81,10 @@ double MaxPeakRssMb() {
     const char* limit = std::getenv("MOWER_BENCH_MAX_RSS_MB");
     return limit ? std::atof(limit) : 0.0;
 }
-// Not 0 yet: what is left are one-off events (a level-up's two pickups and their HUD arrows, a
-// region's first rebuild handing its mesh to the filter, a quest key's first write into the fresh
-// profile, lists reaching a new high); they cost about 0.013 per frame, so the bound leaves room
-// for those and fails on anything that allocates every frame (0.54 per frame before the pools).
-constexpr double kMaxSteadyAllocsPerFrame = 0.025;
+// A steady frame allocates nothing: what a match makes while it is played (pickups and their
+// arrows, pooled popups, routine frames, effect and contact lists) is made with the scene or the
+// world, and any allocation after the first 10 s fails the run.
+constexpr double kMaxSteadyAllocsPerFrame = 0.0;
 
 struct Probe final : FrameProbe {
     std::vector<double> frames;  // CPU seconds of each running frame

@@ -157,7 +157,13 @@ void GameMain::OnDestroy() {
 
 void GameMain::Start() {
     // The eating sounds are loaded with the match, not at their first bite.
-    for (const std::string& clip : eatSound) AudioSource::PreloadClip(clip);
+    std::size_t longest = 0;
+    for (const std::string& clip : eatSound) {
+        AudioSource::PreloadClip(clip);
+        longest = std::max(longest, clip.size());
+    }
+    for (const Ref<AudioSource>& sound : Sound)
+        if (AudioSource* source = sound.Get()) source->ReserveClipName(longest);
     enemyName = NicknameTable();
     CreateMowers();
     if (NightTree) {

@@ -82,6 +82,8 @@ public:
     // Loads a clip into the process's clip cache now (as SetClip would at its first use), so a
     // sound first played mid-match costs no load then. A missing clip logs as SetClip's does.
     static void PreloadClip(const std::string& name, bool stream = false);
+    // Room for clip names this long, so a source that switches between clips allocates nothing.
+    void ReserveClipName(std::size_t size);
     void Play();  // from the start
     void Stop();
     void SetMute(bool value);

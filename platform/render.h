@@ -292,6 +292,9 @@ public:
     Bounds bounds() const override;
     void LateUpdate() override;
 
+protected:
+    void OnCreate() override;
+
 private:
     RingBuffer<Point> points_;
 };

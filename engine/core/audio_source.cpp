@@ -135,6 +135,11 @@ void AudioSource::PreloadClip(const std::string& name, bool stream) {
     if (!name.empty()) Clips().Get(name, stream);
 }
 
+void AudioSource::ReserveClipName(std::size_t size) {
+    clip.reserve(size);
+    loadedName_.reserve(size);
+}
+
 void AudioSource::SetClip(const std::string& name) {
     clip = name;
     if (!voice_) return;  // applied when the source is enabled

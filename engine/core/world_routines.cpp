@@ -93,7 +93,9 @@ void World::ReserveRoutines() {
     routines_.reserve(kRoutines);
     spareRoutines_.reserve(kRoutines);
     for (int i = 0; i < kRoutines; ++i) spareRoutines_.push_back(std::make_unique<detail::CoroutineEntry>());
-    detail::ReserveFrames(512, 24);
+    // Small frames (most routines) are the common ones: more of those.
+    detail::ReserveFrames(256, 32);
+    detail::ReserveFrames(512, 16);
 }
 
 std::coroutine_handle<> Coroutine::FinalAwaiter::await_suspend(Handle h) noexcept {

@@ -28,8 +28,9 @@ std::uint32_t BroadphaseGrid::NextStamp() {
 }
 
 bool BroadphaseGrid::Cover(const Range& r) {
-    // Room round the new rectangle, so a field filled piece by piece grows the array a few times.
-    constexpr int kRoom = 8;
+    // Room round the new rectangle, at least half its size again, so a field filled piece by
+    // piece, or shapes straying ever farther out, grow the array a few times only.
+    constexpr int kRoom = 16;
     Range want = r;
     if (!cells_.empty()) {
         want.x0 = std::min(want.x0, array_.x0);
@@ -37,15 +38,19 @@ bool BroadphaseGrid::Cover(const Range& r) {
         want.x1 = std::max(want.x1, array_.x1);
         want.z1 = std::max(want.z1, array_.z1);
     }
-    want.x0 -= kRoom;
-    want.z0 -= kRoom;
-    want.x1 += kRoom;
-    want.z1 += kRoom;
+    const int roomX = std::max(kRoom, (want.x1 - want.x0 + 1) / 4);
+    const int roomZ = std::max(kRoom, (want.z1 - want.z0 + 1) / 4);
+    want.x0 -= roomX;
+    want.z0 -= roomZ;
+    want.x1 += roomX;
+    want.z1 += roomZ;
     const std::int64_t cells = (static_cast<std::int64_t>(want.x1) - want.x0 + 1) *
                                (static_cast<std::int64_t>(want.z1) - want.z0 + 1);
     if (cells > kMaxArrayCells) return false;
-    // The old cells' chains move over as they are.
-    std::vector<std::uint32_t> old = std::move(cells_);
+    // The old cells' chains move over as they are. Both arrays keep their storage (a match's
+    // field is filled again in the same room), so growing allocates only past the largest yet.
+    std::vector<std::uint32_t>& old = spareCells_;
+    old.swap(cells_);
     const Range was = array_;
     const int wasDepth = arrayDepth_;
     array_ = want;
@@ -55,6 +60,7 @@ bool BroadphaseGrid::Cover(const Range& r) {
         for (int z = was.z0; z <= was.z1; ++z)
             Cell(x, z) = old[static_cast<std::size_t>(x - was.x0) * static_cast<std::size_t>(wasDepth) +
                              static_cast<std::size_t>(z - was.z0)];
+    old.clear();
     return true;
 }
 

@@ -23,7 +23,13 @@ namespace mower::physics {
 
 class BroadphaseGrid {
 public:
-    explicit BroadphaseGrid(float cellSize = 4.0f) : cellSize_(cellSize), inv_(1.0f / cellSize) {}
+    // The node pool starts with room for a full match's filings (a grown mower covers many
+    // cells), so they are not grown mid-match.
+    explicit BroadphaseGrid(float cellSize = 4.0f) : cellSize_(cellSize), inv_(1.0f / cellSize) {
+        nodes_.reserve(kReservedNodes);
+        cells_.reserve(kReservedCells);
+        spareCells_.reserve(kReservedCells);
+    }
 
     float cellSize() const { return cellSize_; }
     // Re-files every entry for the new size.
@@ -92,6 +98,9 @@ private:
     float inv_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> cells_;  // x-major over array_: each cell's first node
+    std::vector<std::uint32_t> spareCells_;  // the array before the last growth, for its storage
+    static constexpr std::size_t kReservedCells = 8192;  // a field and its surroundings
+    static constexpr std::size_t kReservedNodes = 4096;
     std::vector<Node> nodes_;           // every cell's filings, and the free ones
     std::uint32_t free_ = kNone;        // the first free node
     Range array_;                       // the cells the array covers (empty at first)

@@ -31,6 +31,14 @@ inline std::uint64_t PairKey(std::uint32_t lo, std::uint32_t hi) {
 
 class ContactTracker {
 public:
+    // Room for a busy match's contacts and one step's changes, so the lists do not grow in play.
+    ContactTracker() {
+        contacts_.reserve(512);
+        ended_.reserve(128);
+        started_.reserve(128);
+        dropped_.reserve(128);
+        forgotten_.reserve(64);
+    }
     // `current` sorted by key and unique. Raises the events; the set is kept for the next step
     // (swapped in: `current` comes back holding the previous set, as storage for the next one).
     void Update(std::vector<ContactPair>& current);

@@ -56,7 +56,12 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    PhysicsWorld() = default;
+    // Room for more moving bodies and freed shapes than a match has, so none grows mid-match.
+    PhysicsWorld() {
+        moved_.reserve(32);
+        freeProxies_.reserve(1024);
+        contactsNow_.reserve(512);  // swapped with the tracker's list every step
+    }
 
     struct Proxy {
         Collider* collider = nullptr;  // nullptr: free slot

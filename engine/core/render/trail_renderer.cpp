@@ -2,6 +2,7 @@
 // and points older than `time` are dropped. Sampling runs in LateUpdate, after the game moved
 // things this frame; ages are game time, so a paused game keeps its trails.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gameobject.h"
 #include "platform/render.h"
@@ -23,6 +24,15 @@ void TrailRenderer::Reflect(TypeBuilder<TrailRenderer>& t) {
 float TrailRenderer::WidthAt(float age) const {
     float k = time > 0 ? std::clamp(age / time, 0.0f, 1.0f) : 1.0f;
     return startWidth + (endWidth - startWidth) * k;
+}
+
+void TrailRenderer::OnCreate() {
+    // At most one point a frame lives `time` seconds: room for that many at 60 frames a second,
+    // made with the scene (a faster display grows it once). Bounded against a data typo.
+    constexpr float kFramesPerSecond = 60.0f;
+    constexpr std::size_t kMaxReserved = 4096;
+    if (time > 0.0f)
+        points_.reserve(std::min(kMaxReserved, static_cast<std::size_t>(std::ceil(time * kFramesPerSecond)) + 2));
 }
 
 void TrailRenderer::Clear() {
