@@ -97,14 +97,14 @@ private:
     float cellSize_;
     float inv_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> cells_;  // x-major over array_: each cell's first node
-    std::vector<std::uint32_t> spareCells_;  // the array before the last growth, for its storage
+    std::vector<std::uint32_t> cells_;                   // x-major over array_: each cell's first node
+    std::vector<std::uint32_t> spareCells_;              // the array before the last growth, for its storage
     static constexpr std::size_t kReservedCells = 8192;  // a field and its surroundings
     static constexpr std::size_t kReservedNodes = 4096;
-    std::vector<Node> nodes_;           // every cell's filings, and the free ones
-    std::uint32_t free_ = kNone;        // the first free node
-    Range array_;                       // the cells the array covers (empty at first)
-    int arrayDepth_ = 0;                // cells along z
+    std::vector<Node> nodes_;     // every cell's filings, and the free ones
+    std::uint32_t free_ = kNone;  // the first free node
+    Range array_;                 // the cells the array covers (empty at first)
+    int arrayDepth_ = 0;          // cells along z
     std::vector<std::uint32_t> large_;
     Range occupied_;  // covers every cell ever filled since the last Clear (rays stop outside)
     bool any_ = false;

@@ -32,7 +32,8 @@ void TrailRenderer::OnCreate() {
     constexpr float kFramesPerSecond = 60.0f;
     constexpr std::size_t kMaxReserved = 4096;
     if (time > 0.0f)
-        points_.reserve(std::min(kMaxReserved, static_cast<std::size_t>(std::ceil(time * kFramesPerSecond)) + 2));
+        points_.reserve(
+            std::min(kMaxReserved, static_cast<std::size_t>(std::ceil(time * kFramesPerSecond)) + 2));
 }
 
 void TrailRenderer::Clear() {
