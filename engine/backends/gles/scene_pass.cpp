@@ -65,7 +65,9 @@ void ScenePass::Build(DrawList& out, int width, int height) {
             if (entry.second.placed) Free(entry.second.base, entry.second.capacity);
             return true;
         });
-    if (keptGarbage_ > 65536 && keptGarbage_ * 2 > kept_.size()) CompactKept();
+    // Compacting copies the whole store in one frame: done only when it is mostly free and about
+    // to outgrow the room reserved for it.
+    if (keptGarbage_ * 2 > kept_.size() && kept_.size() + kKeptReserve / 8 > kKeptReserve) CompactKept();
     opaqueMeshes_.clear();
     decalMeshes_.clear();
     transparentMeshes_.clear();
