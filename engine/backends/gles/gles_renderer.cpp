@@ -43,6 +43,23 @@ void BindUiVertexLayout() {
     glVertexAttribPointer(shaders::kUiMode, 1, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, mode)));
 }
 
+// The world vertex layout on the buffer bound to GL_ARRAY_BUFFER: the frame's stream and the
+// kept geometry's store share it.
+void BindWorldVertexLayout() {
+    const auto stride = GLsizei(sizeof(WorldVertex));
+    glEnableVertexAttribArray(shaders::kPosition);
+    glEnableVertexAttribArray(shaders::kNormal);
+    glEnableVertexAttribArray(shaders::kUV);
+    glEnableVertexAttribArray(shaders::kColor);
+    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(WorldVertex, position)));
+    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          Offset(offsetof(WorldVertex, normal)));
+    glVertexAttribPointer(shaders::kUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(WorldVertex, uv)));
+    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          Offset(offsetof(WorldVertex, color)));
+}
+
 class GlesRenderer final : public IRenderer {
 public:
     GlesRenderer() : textures_(builder_.images()) {}
@@ -232,18 +249,7 @@ void GlesRenderer::DrawWorld(const DrawList& list) {
     glBindVertexArray(worldVao_);
     worldVertices_.Upload(list.worldVertices.data(), list.worldVertices.size() * sizeof(WorldVertex));
     worldIndices_.Upload(list.worldIndices.data(), list.worldIndices.size() * sizeof(std::uint32_t));
-    const auto stride = GLsizei(sizeof(WorldVertex));
-    glEnableVertexAttribArray(shaders::kPosition);
-    glEnableVertexAttribArray(shaders::kNormal);
-    glEnableVertexAttribArray(shaders::kUV);
-    glEnableVertexAttribArray(shaders::kColor);
-    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(WorldVertex, position)));
-    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(WorldVertex, normal)));
-    glVertexAttribPointer(shaders::kUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(WorldVertex, uv)));
-    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          Offset(offsetof(WorldVertex, color)));
+    BindWorldVertexLayout();
     UploadKept(list);
 
     glDepthMask(GL_TRUE);
@@ -264,7 +270,6 @@ void GlesRenderer::DrawWorld(const DrawList& list) {
 void GlesRenderer::UploadKept(const DrawList& list) {
     if (!list.keptVertices || list.keptVertices->empty() || !keptVao_) return;
     const std::vector<WorldVertex>& kept = *list.keptVertices;
-    const auto stride = GLsizei(sizeof(WorldVertex));
     glBindVertexArray(keptVao_);
     glBindBuffer(GL_ARRAY_BUFFER, keptBuffer_);
     const std::size_t bytes = kept.size() * sizeof(WorldVertex);
@@ -281,17 +286,7 @@ void GlesRenderer::UploadKept(const DrawList& list) {
             kept.data() + list.keptDirtyBegin);
     }
     keptUploaded_ = list.keptVersion;
-    glEnableVertexAttribArray(shaders::kPosition);
-    glEnableVertexAttribArray(shaders::kNormal);
-    glEnableVertexAttribArray(shaders::kUV);
-    glEnableVertexAttribArray(shaders::kColor);
-    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(WorldVertex, position)));
-    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                          Offset(offsetof(WorldVertex, normal)));
-    glVertexAttribPointer(shaders::kUV, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(WorldVertex, uv)));
-    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          Offset(offsetof(WorldVertex, color)));
+    BindWorldVertexLayout();
     // The frame's indices serve both vertex arrays.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worldIndices_.id());
     glBindVertexArray(worldVao_);
