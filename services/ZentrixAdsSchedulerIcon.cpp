@@ -2,6 +2,7 @@
 #include "services/ZentrixAdsSchedulerIcon.h"
 
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -96,6 +97,11 @@ void ZentrixAdsSchedulerIcon::onDownload() {
 void ZentrixAdsSchedulerIcon::onClose() {
     if (intersitialObj) intersitialObj->SetActive(false);
     if (ZentrixAdsIcon::Listener) ZentrixAdsIcon::Listener->onClose();
+}
+
+void ZentrixAdsSchedulerIcon::LateUpdate() {
+    // The open offer is an overlay like a dialog: the back key closes it, as its close button does.
+    if (intersitialObj && intersitialObj->activeSelf() && Input::GetBackKeyDown()) onClose();
 }
 
 }  // namespace mower

@@ -1,7 +1,8 @@
 // The start screen's promotion icon (on the icon template): it moves itself under
 // "FrontUI/StartScreen", keeps its offer panel hidden beside it, and once the offer's picture has
 // arrived shows itself pulsing at its place. Its own button opens the panel; the panel's download
-// button reports the click and opens the offered app's store page, its close button hides it.
+// button reports the click and opens the offered app's store page, its close button (or the back
+// key) hides it.
 #pragma once
 
 #include "platform/component.h"
@@ -24,6 +25,7 @@ public:
     void onClose();
 
     void Start() override;
+    void LateUpdate() override;
 
     static constexpr const char* kPanelTemplate = "ZentrixAdsPrefabs/ZentrixAdsIconIntersitial";
 

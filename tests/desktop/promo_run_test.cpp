@@ -49,6 +49,22 @@ TEST(PromoRun, AGoodOfferShowsTheIconAndADownloadIsReported) {
     fs::remove_all(data);
 }
 
+TEST(PromoRun, TheBackKeyClosesTheOpenOfferAndTheMenuStays) {
+    PromoServer server;
+    ASSERT_FALSE(server.address().empty());
+    const std::string data = DataFor(server, "back");
+    const std::string panel = "MenuUI/FrontUI/StartScreen/ZentrixAdsIconIntersitial";
+    auto run = RunMower("--headless --online --data " + ShellQuote(data) + " --script -",
+                        Menu() + "click " + kIcon + "\nwait 0.2\nget " + panel +
+                            " GameObject.activeInHierarchy\nkey back\nwait 0.1\nget " + panel +
+                            " GameObject.activeInHierarchy\nscene\nlinks\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(kIcon) + " Button.interactable = true\n" + panel +
+                           " GameObject.activeInHierarchy = true\n" + panel +
+                           " GameObject.activeInHierarchy = false\nscene = StartScreen\n");
+    fs::remove_all(data);
+}
+
 TEST(PromoRun, EveryBadAnswerLeavesTheIconHiddenAndTheMenuRunning) {
     for (const char* mode :
          {"error", "notjson", "badmembers", "missingimage", "brokenpicture", "hugepicture", "badredirect"}) {
