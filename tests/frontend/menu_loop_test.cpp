@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/run_mower.h"
+#include "core/shipped_resources.h"
 
 namespace mower::test {
 namespace {
@@ -48,21 +49,12 @@ RunResult Game(const std::string& script, const std::string& args = "", const st
 // else links to the real files. Returns the environment setting that points the program at it.
 std::string PatchedMatch(const std::string& tag, const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
-    fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
     fs::path copy = fs::temp_directory_path() / ("mower-menu-res-" + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(copy);
-    fs::create_directories(copy / "scenes");
-    for (const auto& entry : fs::directory_iterator(real))
-        if (entry.path().filename() != "scenes")
-            fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(real / "scenes"))
-        if (entry.path().filename() != "GameScreen.json")
-            fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
-    std::ifstream in(real / "scenes" / "GameScreen.json");
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << "the match scene no longer holds " << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    test::LinkShippedResources(copy, [](const std::string& scene) { return scene != "GameScreen.json"; });
+    bool found = false;
+    const std::string text = test::PatchedMatchScene(from, to, found);
+    EXPECT_TRUE(found) << "the match scene no longer holds " << from;
     std::ofstream(copy / "scenes" / "GameScreen.json") << text;
     return "MOWER_RESOURCES=" + ShellQuote(copy.string());
 }

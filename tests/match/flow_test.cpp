@@ -14,6 +14,7 @@
 
 #include "app/run_mower.h"
 #include "core/engine_fixture.h"
+#include "core/shipped_resources.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/GameMain.h"
@@ -79,21 +80,11 @@ const char* kTimer = "GameUI/GameScreen/timer_kills/timer";
 // else links to the real files. Returns the environment setting that points the program at it.
 std::string PatchedResources(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
-    fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
     fs::path copy = fs::temp_directory_path() / ("mower-flow-res-" + std::to_string(::getpid()));
     fs::remove_all(copy);
-    fs::create_directories(copy / "scenes");
-    for (const auto& entry : fs::directory_iterator(real))
-        if (entry.path().filename() != "scenes")
-            fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(real / "scenes"))
-        if (entry.path().filename() != "GameScreen.json")
-            fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
-    std::ifstream in(real / "scenes" / "GameScreen.json");
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    auto at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    std::ofstream(copy / "scenes" / "GameScreen.json") << text;
+    test::LinkShippedResources(copy, [](const std::string& scene) { return scene != "GameScreen.json"; });
+    bool found = false;
+    std::ofstream(copy / "scenes" / "GameScreen.json") << test::PatchedMatchScene(from, to, found);
     return "MOWER_RESOURCES=" + test::ShellQuote(copy.string());
 }
 
@@ -408,18 +399,12 @@ class FlowPatchedScene : public FlowScene {
 protected:
     void UsePatchedScene(const std::string& from, const std::string& to) {
         namespace fs = std::filesystem;
-        fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
         fs::path copy = dir_ / "patched";
-        fs::create_directories(copy / "scenes");
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "scenes")
-                fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
-        fs::copy_file(real / "scenes" / "build.json", copy / "scenes" / "build.json");
-        std::ifstream in(real / "scenes" / "GameScreen.json");
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
+        test::LinkShippedResources(copy, [](const std::string&) { return false; });
+        fs::copy_file(test::ShippedResources() / "scenes" / "build.json", copy / "scenes" / "build.json");
+        bool found = false;
+        const std::string text = test::PatchedMatchScene(from, to, found);
+        ASSERT_TRUE(found) << from;
         std::ofstream(copy / "scenes" / "GameScreen.json") << text;
         Resources::SetRoot(copy.string());
         Resources::ClearCache();

@@ -9,6 +9,7 @@
 
 #include "app/run_mower.h"
 #include "core/engine_fixture.h"
+#include "core/shipped_resources.h"
 #include "frontend/DontDestroy.h"
 #include "localization/Localizator.h"
 #include "match/GiftNationalUI.h"
@@ -115,12 +116,8 @@ protected:
         EngineTest::SetUp();
         Audio::Install(MakeNullAudio());
         Prefs::Install(MakeMemoryPrefs());
-        fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
         fs::path copy = dir_ / "res";
-        fs::create_directories(copy / "scenes");
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "scenes")
-                fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+        test::LinkShippedResources(copy, [](const std::string&) { return false; });
         std::ofstream(copy / "scenes" / "Host.json")
             << R"({"roots": [{"name": "FrontUI", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}]}]})";
         Resources::SetRoot(copy.string());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine_fixture.h"
+#include "core/shipped_resources.h"
 #include "engine/core/input/input_feed.h"
 #include "frontend/DontDestroy.h"
 #include "frontend/Window.h"
@@ -50,14 +51,8 @@ protected:
         Audio::Install(MakeNullAudio());
         Prefs::Install(MakeMemoryPrefs());
         // The shipped resources, with the host scene beside the real ones.
-        fs::path real = fs::path(MOWER_SOURCE_DIR) / "resources";
         fs::path copy = dir_ / "res";
-        fs::create_directories(copy / "scenes");
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "scenes")
-                fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(real / "scenes"))
-            fs::create_symlink(entry.path(), copy / "scenes" / entry.path().filename());
+        test::LinkShippedResources(copy, [](const std::string&) { return true; });
         std::ofstream(copy / "scenes" / "Host.json") << kHost;
         Resources::SetRoot(copy.string());
         Resources::ClearCache();
