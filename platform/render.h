@@ -79,6 +79,10 @@ public:
     // are dropped; the box is recalculated.
     void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
                    std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles);
+    // The same with the box round the new vertices already known (a builder that tracks it as it
+    // emits them); the caller vouches that it is what RecalculateBounds would give.
+    void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
+                   std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles, const Bounds& box);
     void Clear();
     // Smooth normals from the triangles (area-weighted); flat look needs unshared vertices.
     void RecalculateNormals();
