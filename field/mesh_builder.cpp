@@ -284,13 +284,14 @@ void MeshBuilder::Place() {
     auto moveVertices = [&](std::size_t i) {
         const Tile& t = tiles_[i];
         const std::size_t v = newStart_[i * 2];
-        std::memmove(mesh_.vertices.data() + v, mesh_.vertices.data() + t.vStart, t.vCount * sizeof(glm::vec3));
+        std::memmove(mesh_.vertices.data() + v, mesh_.vertices.data() + t.vStart,
+                     t.vCount * sizeof(glm::vec3));
         std::memmove(mesh_.uvs.data() + v, mesh_.uvs.data() + t.vStart, t.vCount * sizeof(glm::vec2));
     };
     auto moveIndices = [&](std::size_t i) {
         const Tile& t = tiles_[i];
-        MoveIndices(mesh_.triangles.data() + newStart_[i * 2 + 1], mesh_.triangles.data() + t.tStart, t.tCount,
-                    std::uint32_t(newStart_[i * 2]) - std::uint32_t(t.vStart));
+        MoveIndices(mesh_.triangles.data() + newStart_[i * 2 + 1], mesh_.triangles.data() + t.tStart,
+                    t.tCount, std::uint32_t(newStart_[i * 2]) - std::uint32_t(t.vStart));
     };
     for (std::size_t i = first; i < tiles_.size(); ++i) {
         if (dirty_[i]) continue;
@@ -314,7 +315,8 @@ void MeshBuilder::Place() {
         t.tCount = t.newT;
         std::memcpy(mesh_.vertices.data() + t.vStart, pending.vertices.data() + t.pendingV,
                     t.vCount * sizeof(glm::vec3));
-        std::memcpy(mesh_.uvs.data() + t.vStart, pending.uvs.data() + t.pendingV, t.vCount * sizeof(glm::vec2));
+        std::memcpy(mesh_.uvs.data() + t.vStart, pending.uvs.data() + t.pendingV,
+                    t.vCount * sizeof(glm::vec2));
         MoveIndices(mesh_.triangles.data() + t.tStart, pending.triangles.data() + t.pendingT, t.tCount,
                     std::uint32_t(t.vStart));
     }

@@ -349,7 +349,8 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
         mask.GenerateMap();
         MeshBuilder builder, oneTile(1 << 20);
         MeshBuilderBaseline plain;
-        const int tiles = ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
+        const int tiles =
+            ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
         auto check = [&](const GrassMeshData& expected, const std::string& what) {
             SCOPED_TRACE(what);
             ExpectSameSheet(builder, expected);
