@@ -330,6 +330,43 @@ TEST(MeshBuilder, RebuildsReuseTheirBuffers) {
     EXPECT_EQ(builder.gridWidth(), 5);
 }
 
+// A rebuild redoes the tiles round the nodes that changed, and none for a mown node cut lower
+// in the middle of a hole; what it keeps and redoes together is still the plain build's sheet.
+TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, int>> cells;  // set to `level`
+        float level;
+        int tiles;
+    };
+    const int t = MeshBuilder::kTile;
+    const Step steps[] = {
+        {"one node inside a tile", {{t + 3, t + 3}}, 0.2f, 1},
+        {"the same node lower, its neighbours still grass", {{t + 3, t + 3}}, 0.1f, 1},
+        {"a node on a tile corner", {{2 * t, 2 * t}}, 0.0f, 4},
+        {"a hole of 5 x 5", {}, 0.3f, 1},
+        {"its middle cut lower", {{3, 3}}, 0.05f, 0},
+        {"nothing", {}, 0.0f, 0},
+        {"grass on the last column", {{6 * t, 3}}, 1.0f, 1},
+    };
+    Levels map = FullWithBorder(6 * t + 1, 6 * t + 1);
+    MeshBuilder builder;
+    MeshBuilderBaseline plain;
+    Build(builder, map, 0.25f);
+    EXPECT_EQ(builder.tilesRebuilt(), 36);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (std::string(step.what) == "a hole of 5 x 5") {
+            for (int x = 1; x <= 5; ++x)
+                for (int y = 1; y <= 5; ++y) map.at(x, y) = step.level;
+        }
+        for (auto [x, y] : step.cells) map.at(x, y) = step.level;
+        Build(builder, map, 0.25f);
+        EXPECT_EQ(builder.tilesRebuilt(), step.tiles);
+        ExpectSameSheet(builder, plain.GenerateMesh(map.values, map.width, map.height, 0.25f));
+    }
+}
+
 // Maps mown by random mower paths, and maps of random levels (saddles, exact 0.7 values, equal
 // neighbours), give the same triangles, box and outlines from the tiled builder as from the plain
 // one, and the same lists bit for bit from a builder with one tile. The plain builder recalculates
