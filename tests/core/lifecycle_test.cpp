@@ -219,7 +219,11 @@ TEST_F(LifecycleTest, TheStructureStampMovesWithEveryChangeALookupSees) {
         {"a new object", [] { CreateGameObject("c"); }},
         {"a new component", [&] { b->AddComponent<Recorder>(); }},
         {"a re-parent", [&] { b->SetParent(a); }},
-        {"a sibling order", [&] { root->SetAsLastSibling(); a->SetSiblingIndex(0); }},
+        {"a sibling order",
+         [&] {
+             root->SetAsLastSibling();
+             a->SetSiblingIndex(0);
+         }},
         {"a tag", [&] { a->SetTag("obj"); }},
         {"a component marked for destruction", [&] { Destroy(rec); }},
         {"the component freed", [] { Frame(); }},
