@@ -10,6 +10,7 @@
 // benchmark and the reference the tests compare the grid with.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,12 @@ private:
         moved_.reserve(32);
         freeProxies_.reserve(1024);
         contactsNow_.reserve(512);  // swapped with the tracker's list every step
+        candidates_.reserve(512);
+        fresh_.reserve(512);
+        merged_.reserve(512);
+        changed_.reserve(1024);
+        changedBodies_.reserve(64);
+        changedStatics_.reserve(64);
     }
 
     struct Proxy {
@@ -76,6 +83,12 @@ private:
         bool placed = false;          // filed in the grid
         bool trigger = false;
         std::uint32_t shapeRevision = 0;  // changes with every change of `shape`
+        // What the last pair search saw of this proxy: its pairs are searched again only when
+        // one of these differs (or the slot was filled or freed since).
+        std::uint32_t searchedRevision = 0;
+        Rigidbody* searchedBody = nullptr;
+        bool searchedTrigger = false;
+        bool searchedDynamic = false;
     };
     // An event pair's overlap as last found, kept while neither shape changed.
     struct SeenOverlap {
@@ -95,6 +108,15 @@ private:
     void RefreshProxies();
     void Consider(std::uint32_t i, std::uint32_t j);
     void FindCandidates();
+    // The pair search for proxies that changed since the last step; the other pairs are kept.
+    void FindChangedCandidates();
+    // Notes what the pair search saw of each proxy and clears the changed marks.
+    void NoteSearched();
+    void MarkChanged(std::uint32_t id) {
+        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), 0);
+        changed_[id] = 1;
+    }
+    bool Changed(std::uint32_t id) const { return changed_[id] != 0; }
     void PushOut();
     void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
     // Fills contacts_ with this step's contacts (in key order).
@@ -106,7 +128,10 @@ private:
     std::vector<std::uint32_t> freeProxies_;
     std::vector<std::uint32_t> moving_;
     std::vector<Rigidbody*> bodies_;
-    std::vector<Candidate> candidates_;
+    std::vector<Candidate> candidates_;  // sorted by key; kept between steps
+    std::vector<Candidate> fresh_, merged_;  // the changed proxies' pairs, and the merge's room
+    std::vector<std::uint8_t> changed_;      // per slot: changed since the last pair search
+    std::vector<std::uint32_t> changedBodies_, changedStatics_;  // this step's, placed ones only
     struct Moved {
         Rigidbody* body;
         glm::vec2 delta;
