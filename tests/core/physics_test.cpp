@@ -358,11 +358,31 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     }
     std::vector<Trace> steps;
     for (int s = 0; s < 60; ++s) {
-        for (GameObject* b : bodies)
-            b->transform().localPosition += glm::vec3(unit(rng) - 0.3f, 0, unit(rng) - 0.4f);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const glm::vec3 move(unit(rng) - 0.3f, 0, unit(rng) - 0.4f);
+            // Bodies rest for stretches, so pairs kept from the last step are checked too.
+            if ((s / 4 + i) % 3 == 0) bodies[i]->transform().localPosition += move;
+        }
         // Now and then a static shape moves or grows, so re-filing is exercised.
         if (s % 7 == 3) statics[s]->transform().localPosition += glm::vec3(3, 0, -2);
         if (s % 11 == 5) statics[s]->SetCenter({0, 0, 2});
+        // Changes that move nothing but decide which pairs count, next to resting bodies too.
+        if (s % 13 == 6) {
+            auto* rb = bodies[static_cast<std::size_t>(s) % bodies.size()]->GetComponent<Rigidbody>();
+            rb->SetKinematic(!rb->isKinematic());
+        }
+        if (s % 17 == 8) statics[s]->SetIsTrigger(!statics[s]->isTrigger());
+        if (s % 19 == 9) statics[s]->SetEnabled(false);
+        if (s % 19 == 12) statics[s - 3]->SetEnabled(true);
+        if (s % 23 == 10) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(false);
+        if (s % 23 == 14) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(true);
+        if (s == 30) {
+            // A new shape on a resting body.
+            GameObject* go = CreateGameObject("late");
+            go->transform().localPosition = bodies[2]->transform().localPosition;
+            go->AddComponent<ContactLog>();
+            go->AddComponent<CircleCollider>()->SetIsTrigger(true);
+        }
         World::Get().Frame(World::kFixedStep);
         Trace pairs;
         for (const auto& p : PhysicsWorld::Get().contacts())

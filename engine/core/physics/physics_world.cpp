@@ -79,6 +79,8 @@ void PhysicsWorld::Reset() {
     ++bodyEpoch_;
     live_ = 0;
     bruteForce_ = false;
+    crossCheck_ = false;
+    check_ = {};
     stats_ = {};
 }
 
@@ -279,22 +281,43 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
 void PhysicsWorld::FindCandidates() {
     if (!bruteForce_) {
         FindChangedCandidates();
+        if (crossCheck_) CheckCandidates();
         NoteSearched();
         return;
     }
     candidates_.clear();
-    {
-        std::vector<std::uint32_t>& all = allScratch_;
-        all.clear();
-        for (std::uint32_t id = 0; id < proxies_.size(); ++id)
-            if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
-    }
+    ConsiderAllPairs();
     std::sort(candidates_.begin(), candidates_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
     stats_.candidates = candidates_.size();
     NoteSearched();
+}
+
+void PhysicsWorld::ConsiderAllPairs() {
+    std::vector<std::uint32_t>& all = allScratch_;
+    all.clear();
+    for (std::uint32_t id = 0; id < proxies_.size(); ++id)
+        if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
+}
+
+void PhysicsWorld::CheckCandidates() {
+    const Stats kept = stats_;
+    candidates_.swap(checkScratch_);
+    candidates_.clear();
+    ConsiderAllPairs();
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    candidates_.swap(checkScratch_);
+    stats_ = kept;
+    ++check_.steps;
+    check_.pairs += checkScratch_.size();
+    const auto same = [](const Candidate& x, const Candidate& y) {
+        return x.key == y.key && x.a == y.a && x.b == y.b && x.event == y.event && x.push == y.push;
+    };
+    if (!std::equal(candidates_.begin(), candidates_.end(), checkScratch_.begin(), checkScratch_.end(), same))
+        ++check_.pairMismatches;
 }
 
 void PhysicsWorld::NoteSearched() {
@@ -343,7 +366,8 @@ void PhysicsWorld::FindChangedCandidates() {
     for (std::uint32_t m : changedBodies_) near(m, false);
     for (std::uint32_t s : changedStatics_) near(s, true);
     candidates_.swap(fresh_);
-    std::sort(fresh_.begin(), fresh_.end(), [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    std::sort(fresh_.begin(), fresh_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
     // The kept pairs (neither side changed) merged with the fresh ones, all in key order.
     merged_.clear();
     std::size_t f = 0;
@@ -440,6 +464,12 @@ void PhysicsWorld::CollectContacts() {
         else
             overlap = Overlap(a.shape, b.shape);
         nextOverlaps_.push_back({c.key, a.shapeRevision, b.shapeRevision, overlap});
+        if (crossCheck_) {
+            // The separation path never takes the quick answers.
+            Separation unused;
+            ++check_.answers;
+            if (overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
+        }
         if (!overlap) continue;
         ContactPair pair;
         pair.key = c.key;

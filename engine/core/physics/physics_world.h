@@ -48,6 +48,17 @@ public:
     void SetCellSize(float size);
     // Tests every pair of proxies instead of using the grid.
     void SetBruteForce(bool on) { bruteForce_ = on; }
+    // For tests: every step also tests every pair and every contact answer with the general
+    // overlap test, and counts where the step's own answers differ (nothing else changes).
+    struct CrossCheck {
+        std::size_t steps = 0, pairs = 0, answers = 0, pairMismatches = 0, answerMismatches = 0;
+    };
+    // Switching it on starts the counts afresh.
+    void SetCrossCheck(bool on) {
+        if (on && !crossCheck_) check_ = {};
+        crossCheck_ = on;
+    }
+    const CrossCheck& crossCheck() const { return check_; }
 
     // This step's contacts (sorted by key), for tests and debugging.
     const std::vector<ContactPair>& contacts() const { return tracker_.contacts(); }
@@ -108,6 +119,9 @@ private:
     void RefreshProxies();
     void Consider(std::uint32_t i, std::uint32_t j);
     void FindCandidates();
+    // Every pair of filed proxies, into candidates_ (unsorted).
+    void ConsiderAllPairs();
+    void CheckCandidates();
     // The pair search for proxies that changed since the last step; the other pairs are kept.
     void FindChangedCandidates();
     // Notes what the pair search saw of each proxy and clears the changed marks.
@@ -128,7 +142,7 @@ private:
     std::vector<std::uint32_t> freeProxies_;
     std::vector<std::uint32_t> moving_;
     std::vector<Rigidbody*> bodies_;
-    std::vector<Candidate> candidates_;  // sorted by key; kept between steps
+    std::vector<Candidate> candidates_;      // sorted by key; kept between steps
     std::vector<Candidate> fresh_, merged_;  // the changed proxies' pairs, and the merge's room
     std::vector<std::uint8_t> changed_;      // per slot: changed since the last pair search
     std::vector<std::uint32_t> changedBodies_, changedStatics_;  // this step's, placed ones only
@@ -145,6 +159,9 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
+    bool crossCheck_ = false;
+    CrossCheck check_;
+    std::vector<Candidate> checkScratch_;
     Stats stats_;
 };
 
