@@ -38,8 +38,8 @@ void MeshGenerator::MakeMesh() {
 void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int height, float squareSize) {
     if (!meshFilter) meshFilter = GetComponent<MeshFilter>();
     if (overrideCoordes) {
-        glm::vec3& local = transform().localPosition;
-        local = {local.x, hightY, local.z};
+        const glm::vec3& local = transform().localPosition();
+        transform().SetLocalPosition({local.x, hightY, local.z});
         overrideCoordes = false;
     }
     // The lists live in the engine mesh between rebuilds: taken back, the builder keeps their

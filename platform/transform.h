@@ -17,9 +17,14 @@ public:
 
     GameObject* gameObject() const { return owner_; }
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    // The local values are written only through the setters (data loading and tweens too), so
+    // a change is known when it happens.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const glm::quat& q) { localRotation_ = q; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -87,6 +92,9 @@ private:
     static inline std::uint64_t openPass_ = 0;  // the read-only pass under way, 0 outside one
 
     GameObject* owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
     mutable Cache cache_;
 };
 

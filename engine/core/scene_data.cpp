@@ -274,17 +274,25 @@ bool ReadValue(FieldKind kind, TypeGetter refType, const ListOps* list,
 
 void ApplyTransform(GameObject* go, const json& node, BuildContext& ctx, const std::string& where) {
     if (auto it = node.find("position"); it != node.end()) {
-        if (!ReadVec(*it, &go->transform().localPosition.x, 3)) Problem(ctx, where, "bad position");
+        glm::vec3 p;
+        if (ReadVec(*it, &p.x, 3))
+            go->transform().SetLocalPosition(p);
+        else
+            Problem(ctx, where, "bad position");
     }
     if (auto it = node.find("rotation"); it != node.end()) {
         glm::vec3 e;
         if (ReadVec(*it, &e.x, 3))
-            go->transform().localRotation = QuatFromEuler(e);
+            go->transform().SetLocalRotation(QuatFromEuler(e));
         else
             Problem(ctx, where, "bad rotation");
     }
     if (auto it = node.find("scale"); it != node.end()) {
-        if (!ReadVec(*it, &go->transform().localScale.x, 3)) Problem(ctx, where, "bad scale");
+        glm::vec3 s;
+        if (ReadVec(*it, &s.x, 3))
+            go->transform().SetLocalScale(s);
+        else
+            Problem(ctx, where, "bad scale");
     }
     if (auto it = node.find("name"); it != node.end() && it->is_string()) go->SetName(it->get<std::string>());
     if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->SetTag(it->get<std::string>());

@@ -65,23 +65,23 @@ const glm::mat4& Transform::CachedWorld() const {
     if (p && !p->CheckedInThisPass()) p->CachedWorld();
     const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
     if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&
-        SameBits(c.position, localPosition) && SameBits(c.rotation, localRotation) &&
-        SameBits(c.scale, localScale))
+        SameBits(c.position, localPosition_) && SameBits(c.rotation, localRotation_) &&
+        SameBits(c.scale, localScale_))
         return c.world;
     return Remake(p);
 }
 
 const glm::mat4& Transform::Remake(const Transform* p) const {
     Cache& c = cache_;
-    glm::mat4 local = glm::mat4_cast(localRotation);
-    local[0] *= localScale.x;
-    local[1] *= localScale.y;
-    local[2] *= localScale.z;
-    local[3] = glm::vec4(localPosition, 1.0f);
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.0f);
     c.world = p ? p->cache_.world * local : local;
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
+    c.position = localPosition_;
+    c.rotation = localRotation_;
+    c.scale = localScale_;
     c.parent = p;
     c.parentStamp = p ? p->cache_.stamp : 0;
     c.stamp = nextStamp++;
@@ -98,22 +98,22 @@ glm::mat4 Transform::worldToLocal() const {
 
 glm::vec3 Transform::position() const {
     Transform* p = parent();
-    return p ? p->TransformPoint(localPosition) : localPosition;
+    return p ? p->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     Transform* p = parent();
-    localPosition = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
     Transform* p = parent();
-    return p ? p->rotation() * localRotation : localRotation;
+    return p ? p->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     Transform* p = parent();
-    localRotation = p ? glm::inverse(p->rotation()) * world : world;
+    SetLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -123,15 +123,15 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
     SetRotation(QuatFromEuler(degrees));
 }
 glm::vec3 Transform::localEulerAngles() const {
-    return EulerFromQuat(localRotation);
+    return EulerFromQuat(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation = QuatFromEuler(degrees);
+    SetLocalRotation(QuatFromEuler(degrees));
 }
 
 glm::vec3 Transform::lossyScale() const {
     Transform* p = parent();
-    return p ? p->lossyScale() * localScale : localScale;
+    return p ? p->lossyScale() * localScale_ : localScale_;
 }
 
 glm::vec3 Transform::forward() const {
@@ -157,7 +157,7 @@ void Transform::Translate(const glm::vec3& delta, bool worldSpace) {
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
-    localRotation = localRotation * QuatFromEuler(eulerDegrees);
+    SetLocalRotation(localRotation_ * QuatFromEuler(eulerDegrees));
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {

@@ -139,7 +139,8 @@ void World::SetParent(GameObject* child, GameObject* parent, bool worldPositionS
         child->transform_.SetPosition(worldPos);
         child->transform_.SetRotation(worldRot);
         glm::vec3 ps = parent ? parent->transform_.lossyScale() : glm::vec3(1.0f);
-        child->transform_.localScale = worldScale / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps);
+        child->transform_.SetLocalScale(worldScale / glm::max(glm::abs(ps), glm::vec3(1e-6f)) *
+                                        glm::sign(ps));
     }
     PropagateActive(child, !parent || parent->activeInHierarchy_);
 }

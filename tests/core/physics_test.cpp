@@ -72,7 +72,7 @@ protected:
     static GameObject* Place(const std::string& name, glm::vec2 at, Body body, float yaw = 0,
                              GameObject* parent = nullptr) {
         GameObject* go = CreateGameObject(name, parent);
-        go->transform().localPosition = {at.x, 0, at.y};
+        go->transform().SetLocalPosition({at.x, 0, at.y});
         go->transform().SetLocalEulerAngles({0, yaw, 0});
         go->AddComponent<ContactLog>();
         if (body != Body::None) {
@@ -116,7 +116,11 @@ TEST_F(PhysicsTest, ContactStartsAndEndsOnceAsABodyCrossesAStaticTrigger) {
     EXPECT_TRUE(TakeTrace().empty());
     std::vector<std::pair<float, Trace>> events;
     for (float x = -4.5f; x <= 5.0f; x += 0.5f) {
-        mower->transform().localPosition.x = x;
+        {
+            glm::vec3 p = mower->transform().localPosition();
+            p.x = x;
+            mower->transform().SetLocalPosition(p);
+        }
         Step();
         Trace t = TakeTrace();
         if (!t.empty()) events.push_back({x, t});
@@ -129,7 +133,11 @@ TEST_F(PhysicsTest, ContactStartsAndEndsOnceAsABodyCrossesAStaticTrigger) {
     EXPECT_FLOAT_EQ(events[1].first, 2.5f);
     EXPECT_EQ(events[1].second, (Trace{"region-mower", "mower-region"}));
     // A static shape moved onto a resting body starts a contact as well.
-    FindByPath("region")->transform().localPosition.x = 5;
+    {
+        glm::vec3 p = FindByPath("region")->transform().localPosition();
+        p.x = 5;
+        FindByPath("region")->transform().SetLocalPosition(p);
+    }
     Step();
     EXPECT_EQ(TakeTrace(), (Trace{"region+mower", "mower+region"}));
 }
@@ -320,7 +328,7 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     std::vector<Collider*> statics;
     for (int i = 0; i < 300; ++i) {
         GameObject* go = CreateGameObject("s" + std::to_string(i));
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         go->transform().SetLocalEulerAngles({0, yaw(rng), 0});
         go->AddComponent<ContactLog>();
         Collider* c;
@@ -346,7 +354,7 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     std::vector<GameObject*> bodies;
     for (int i = 0; i < 8; ++i) {
         GameObject* go = CreateGameObject("b" + std::to_string(i));
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         go->AddComponent<ContactLog>();
         auto* rb = go->AddComponent<Rigidbody>();
         rb->useGravity = false;
@@ -361,10 +369,13 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             const glm::vec3 move(unit(rng) - 0.3f, 0, unit(rng) - 0.4f);
             // Bodies rest for stretches, so pairs kept from the last step are checked too.
-            if ((s / 4 + i) % 3 == 0) bodies[i]->transform().localPosition += move;
+            if ((s / 4 + i) % 3 == 0)
+                bodies[i]->transform().SetLocalPosition(bodies[i]->transform().localPosition() + move);
         }
         // Now and then a static shape moves or grows, so re-filing is exercised.
-        if (s % 7 == 3) statics[s]->transform().localPosition += glm::vec3(3, 0, -2);
+        if (s % 7 == 3)
+            statics[s]->transform().SetLocalPosition(statics[s]->transform().localPosition() +
+                                                     glm::vec3(3, 0, -2));
         if (s % 11 == 5) statics[s]->SetCenter({0, 0, 2});
         // Changes that move nothing but decide which pairs count, next to resting bodies too.
         if (s % 13 == 6) {
@@ -379,7 +390,7 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
         if (s == 30) {
             // A new shape on a resting body.
             GameObject* go = CreateGameObject("late");
-            go->transform().localPosition = bodies[2]->transform().localPosition;
+            go->transform().SetLocalPosition(bodies[2]->transform().localPosition());
             go->AddComponent<ContactLog>();
             go->AddComponent<CircleCollider>()->SetIsTrigger(true);
         }
@@ -427,7 +438,11 @@ TEST_F(PhysicsTest, EventsComeInCreationOrderEachStep) {
     EXPECT_EQ(TakeTrace(), expected);
     // Ends before starts within a step.
     auto* extra = Circle("extra", {20, 0}, 0.3f, true);
-    mower->transform().localPosition.x = 20;
+    {
+        glm::vec3 p = mower->transform().localPosition();
+        p.x = 20;
+        mower->transform().SetLocalPosition(p);
+    }
     Step();
     Trace t = TakeTrace();
     ASSERT_EQ(t.size(), 12u);
@@ -445,7 +460,11 @@ TEST_F(PhysicsTest, AShapeMadeAheadAndRenumberedMeetsContactsAsIfMadeWhenShown) 
     mower->TakeNewSerial();
     ahead->TakeNewSerial();
     ahead->gameObject()->SetActive(true);
-    mower->transform().localPosition.x = 40.5f;
+    {
+        glm::vec3 p = mower->transform().localPosition();
+        p.x = 40.5f;
+        mower->transform().SetLocalPosition(p);
+    }
     Step();
     EXPECT_EQ(TakeTrace(), (Trace{"mower+later", "later+mower", "mower+ahead", "ahead+mower"}));
 }
@@ -455,7 +474,7 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     Box("house", {5, 0}, {2, 2}, false);
     CircleCollider* bot = Circle("bot", {2, 0.3f}, 0.5f, false, Body::Dynamic);
     for (int i = 0; i < 20; ++i) {
-        bot->transform().localPosition.x += 0.25f;
+        bot->transform().SetLocalPosition(bot->transform().localPosition() + glm::vec3(0.25f, 0, 0));
         Step();
     }
     EXPECT_NEAR(bot->transform().position().x, 3.5f, 1e-4f);
@@ -466,7 +485,7 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     Box("hedge", {5, 20}, {2, 2}, false);
     CircleCollider* mower = Circle("mower", {2, 20}, 0.5f, true, Body::Dynamic);
     for (int i = 0; i < 20; ++i) {
-        mower->transform().localPosition.x += 0.25f;
+        mower->transform().SetLocalPosition(mower->transform().localPosition() + glm::vec3(0.25f, 0, 0));
         Step();
     }
     EXPECT_NEAR(mower->transform().position().x, 3.5f, 1e-4f);
@@ -475,7 +494,7 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     Box("turned", {5, 10}, {2, 2}, false, Body::None, 45);
     CircleCollider* bot2 = Circle("bot2", {2, 10}, 0.5f, false, Body::Dynamic);
     for (int i = 0; i < 20; ++i) {
-        bot2->transform().localPosition.x += 0.25f;
+        bot2->transform().SetLocalPosition(bot2->transform().localPosition() + glm::vec3(0.25f, 0, 0));
         Step();
     }
     EXPECT_NEAR(bot2->transform().position().x, 5 - std::sqrt(2.0f) - 0.5f, 1e-3f);
@@ -550,7 +569,7 @@ TEST_F(PhysicsTest, CapsuleFootprintFollowsItsAxisOnTheGround) {
         World::Get().Reset();
         GameObject* cam = Place("cam", {0, 0}, Body::Kinematic);
         cam->transform().SetLocalEulerAngles(c.euler);
-        cam->transform().localScale = glm::vec3(c.scale);
+        cam->transform().SetLocalScale(glm::vec3(c.scale));
         auto* capsule = cam->AddComponent<CapsuleCollider>();
         capsule->SetIsTrigger(true);
         capsule->SetRadius(1);
@@ -567,7 +586,11 @@ TEST_F(PhysicsTest, CapsuleFootprintFollowsItsAxisOnTheGround) {
 
 TEST_F(PhysicsTest, DebrisFallsBouncesAndSleeps) {
     GameObject* part = Place("part", {0, 0}, Body::Dynamic);
-    part->transform().localPosition.y = 5;
+    {
+        glm::vec3 p = part->transform().localPosition();
+        p.y = 5;
+        part->transform().SetLocalPosition(p);
+    }
     auto* rb = part->GetComponent<Rigidbody>();
     rb->useGravity = true;
     rb->bounciness = 0.5f;
@@ -591,9 +614,13 @@ TEST_F(PhysicsTest, DebrisFallsBouncesAndSleeps) {
 
     // A house's part: kinematic until hit, then an impulse sends it up and away, spinning.
     GameObject* house = CreateGameObject("house");
-    house->transform().localPosition = {10, 0, 0};
+    house->transform().SetLocalPosition({10, 0, 0});
     GameObject* piece = Place("piece", {1, 0}, Body::Kinematic, 0, house);
-    piece->transform().localPosition.y = 0.5f;
+    {
+        glm::vec3 p = piece->transform().localPosition();
+        p.y = 0.5f;
+        piece->transform().SetLocalPosition(p);
+    }
     auto* prb = piece->GetComponent<Rigidbody>();
     prb->useGravity = true;
     prb->groundOffset = 0.5f;

@@ -87,7 +87,7 @@ TEST_F(UiTest, AnchorsPlaceRectanglesInTheParent) {
     EXPECT_NEAR(c[2].y, half - 20, 1e-3);
     EXPECT_EQ(corner->anchoredPosition(), glm::vec2(-10, -20));
     // Moving the transform (as a tween does) moves the anchored position with it.
-    corner->transform().localPosition.x -= 50;
+    corner->transform().SetLocalPosition(corner->transform().localPosition() - glm::vec3(50, 0, 0));
     EXPECT_EQ(corner->anchoredPosition(), glm::vec2(-60, -20));
     // A size set from code holds from the next frame's sync on, each frame anew; the pivot
     // corner stays.

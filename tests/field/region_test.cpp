@@ -138,7 +138,7 @@ TEST_F(FieldTest, FirstCutRenewsTheMapAndBuildsTheFirstMesh) {
     EXPECT_EQ(filter->sharedMesh(), gen->mesh());
     EXPECT_FALSE(gen->mesh()->vertices().empty());
     EXPECT_FALSE(gen->overrideCoordes);
-    EXPECT_FLOAT_EQ(r->transform().localPosition.y, gen->hightY);
+    EXPECT_FLOAT_EQ(r->transform().localPosition().y, gen->hightY);
     // A full region is one sheet, 0.7 of a cell in from the zero border on every side.
     const Bounds b = gen->mesh()->bounds();
     EXPECT_NEAR(b.size().x, (kCells - 1 - 1.4f) * kCell, 1e-4f);

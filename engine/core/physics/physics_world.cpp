@@ -23,12 +23,12 @@ constexpr int kPushPasses = 4;
 // Transform::localToWorld without building matrices (this runs for every shape every step).
 Pose WorldPose(const GameObject* go) {
     const Transform& t = go->transform();
-    Pose p{t.localPosition, t.localRotation, t.localScale};
+    Pose p{t.localPosition(), t.localRotation(), t.localScale()};
     for (const GameObject* up = go->parent(); up; up = up->parent()) {
         const Transform& u = up->transform();
-        p.position = u.localPosition + u.localRotation * (u.localScale * p.position);
-        p.rotation = u.localRotation * p.rotation;
-        p.scale = u.localScale * p.scale;
+        p.position = u.localPosition() + u.localRotation() * (u.localScale() * p.position);
+        p.rotation = u.localRotation() * p.rotation;
+        p.scale = u.localScale() * p.scale;
     }
     return p;
 }

@@ -63,13 +63,12 @@ glm::vec2 RectTransform::AnchorReference() {
 
 void RectTransform::Sync() {
     glm::vec2 ref = AnchorReference();
-    glm::vec3& local = transform().localPosition;
+    const glm::vec3 local = transform().localPosition();
     glm::vec2 now{local.x, local.y};
     // Someone (a tween, game code) moved the transform since the last sync: adopt it.
     if (synced_ && (now.x != lastLocal_.x || now.y != lastLocal_.y)) anchored_ = now - ref;
     glm::vec2 placed = ref + anchored_;
-    local.x = placed.x;
-    local.y = placed.y;
+    transform().SetLocalPosition({placed.x, placed.y, local.z});
     lastLocal_ = placed;
     synced_ = true;
 }
