@@ -868,5 +868,38 @@ TEST(PhysicsGeometry, OverlapIsExactAndItsSeparationIsTheShortest) {
     EXPECT_GT(overlaps, 500);
 }
 
+// The contact checks answer without a separation through quick paths; they must agree with the
+// general test everywhere, most of all where shapes just touch. A big stadium (the camera's
+// activation capsule) and boxes (grass regions, houses) are swept across each other's edges in
+// steps far finer than the shapes.
+TEST(PhysicsGeometry, QuickAnswersAgreeWithTheGeneralTestAcrossTheEdge) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> ang(0, 6.2831853f), ext(0.2f, 6.0f), unit(0, 1);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 400; ++i) {
+        physics::Shape a, b;
+        a.kind = i % 2 ? physics::ShapeKind::Stadium : physics::ShapeKind::Box;
+        b.kind = physics::ShapeKind::Box;
+        for (physics::Shape* s : {&a, &b}) {
+            const float t = ang(rng);
+            s->axis = {std::cos(t), std::sin(t)};
+            s->half = {ext(rng), s->kind == physics::ShapeKind::Box ? ext(rng) : 0.0f};
+            s->radius = s->kind == physics::ShapeKind::Box ? 0.0f : ext(rng);
+        }
+        a.center = {unit(rng) * 300 - 150, unit(rng) * 300 - 150};
+        const float t = ang(rng);
+        const glm::vec2 dir{std::cos(t), std::sin(t)};
+        for (float d = 0; d < 20; d += 0.01f) {
+            b.center = a.center + dir * d;
+            physics::Separation sep;
+            const bool general = physics::Overlap(a, b, &sep);
+            ASSERT_EQ(physics::Overlap(a, b), general) << "pair " << i << " at " << d;
+            (general ? hits : misses)++;
+        }
+    }
+    EXPECT_GT(hits, 50000);
+    EXPECT_GT(misses, 50000);
+}
+
 }  // namespace
 }  // namespace mower
