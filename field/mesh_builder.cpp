@@ -165,9 +165,9 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
     // and back, or replaced meanwhile).
     const std::size_t vertexTotal = tiles_.empty() ? 0 : tiles_.back().vStart + tiles_.back().vCount;
     const std::size_t indexTotal = tiles_.empty() ? 0 : tiles_.back().tStart + tiles_.back().tCount;
-    const bool reuse = valid && sameGrid && hasLast_ && !tiles_.empty() && mesh_.vertices.size() == vertexTotal &&
-                       mesh_.triangles.size() == indexTotal && mesh_.normals.size() == vertexTotal &&
-                       mesh_.uvs.size() == vertexTotal;
+    const bool reuse = valid && sameGrid && hasLast_ && !tiles_.empty() &&
+                       mesh_.vertices.size() == vertexTotal && mesh_.triangles.size() == indexTotal &&
+                       mesh_.normals.size() == vertexTotal && mesh_.uvs.size() == vertexTotal;
     hasLast_ = false;
     if (!valid) {
         Clear();
