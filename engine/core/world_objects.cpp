@@ -129,6 +129,7 @@ void World::SetParent(GameObject* child, GameObject* parent, bool worldPositionS
     else
         std::erase(roots_, child);
     child->parent_ = parent;
+    child->transform_.ParentChanged();
     if (parent) {
         parent->children_.push_back(child);
         child->scene_ = parent->scene_;
