@@ -70,6 +70,9 @@ public:
     void StructureChanged() { ++structureStamp_; }
     std::vector<GameObject*> AllObjects() const;
     std::size_t LiveComponentCount() const;
+    // Objects and components marked for destruction and not yet destroyed (at the frame's end).
+    const std::vector<GameObject*>& MarkedObjects() const { return destroyQueue_; }
+    const std::vector<Component*>& MarkedComponents() const { return destroyComponentQueue_; }
 
     // Coroutines and delayed calls.
     CoroutineId StartCoroutine(Component* owner, Coroutine routine);
