@@ -68,8 +68,8 @@ void PhysicsWorld::Reset() {
     changed_.clear();
     changedBodies_.clear();
     changedStatics_.clear();
-    seenOverlaps_.clear();
-    nextOverlaps_.clear();
+    bodyChanged_ = false;
+    contactsChanged_ = false;
     moved_.clear();
     contactsNow_.clear();
     grid_.Clear();
@@ -204,13 +204,14 @@ void PhysicsWorld::FixedStep(float dt) {
     FindCandidates();
     PushOut();
     CollectContacts();
-    tracker_.Update(contactsNow_);
+    if (contactsChanged_) tracker_.Update(contactsNow_);
 }
 
 void PhysicsWorld::RefreshProxies() {
     moving_.clear();
     changedBodies_.clear();
     changedStatics_.clear();
+    bodyChanged_ = false;
     if (changed_.size() < proxies_.size()) changed_.resize(proxies_.size(), 0);
     // Reads only: every shape's transform chain is checked once (the push-out moves bodies later).
     const Transform::ReadOnlyPass readOnly;
@@ -248,6 +249,7 @@ void PhysicsWorld::RefreshProxies() {
             p.trigger != p.searchedTrigger || Dynamic(p) != p.searchedDynamic) {
             changed_[id] = 1;
             (p.body ? changedBodies_ : changedStatics_).push_back(id);
+            bodyChanged_ = bodyChanged_ || p.body != p.searchedBody;
         }
     }
     stats_.proxies = live_;
@@ -285,10 +287,22 @@ void PhysicsWorld::FindCandidates() {
         NoteSearched();
         return;
     }
+    // The last step's answers carry over, as the grid's kept pairs keep theirs.
+    merged_.swap(candidates_);
     candidates_.clear();
     ConsiderAllPairs();
     std::sort(candidates_.begin(), candidates_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    std::size_t old = 0;
+    for (Candidate& c : candidates_) {
+        while (old < merged_.size() && merged_[old].key < c.key) ++old;
+        if (old == merged_.size()) break;
+        const Candidate& was = merged_[old];
+        if (was.key != c.key || was.a != c.a || was.b != c.b) continue;
+        c.overlap = was.overlap;
+        c.revisionA = was.revisionA;
+        c.revisionB = was.revisionB;
+    }
     stats_.candidates = candidates_.size();
     NoteSearched();
 }
@@ -445,42 +459,48 @@ void PhysicsWorld::PushOut() {
 }
 
 void PhysicsWorld::CollectContacts() {
-    std::vector<ContactPair>& current = contactsNow_;
-    current.clear();
-    // Most pairs are of shapes that did not change since the last step (bodies at rest, walls):
-    // their answer is the last one. Both lists are in key order.
-    nextOverlaps_.clear();
-    std::size_t seen = 0;
-    for (const Candidate& c : candidates_) {
+    // Most pairs are of shapes that did not change since their answer was found (bodies at
+    // rest, walls): the pair keeps it.
+    const std::vector<ContactPair>& last = tracker_.contacts();
+    bool same = !bodyChanged_;
+    std::size_t count = 0;
+    for (Candidate& c : candidates_) {
         if (!c.event) continue;
         const Proxy& a = proxies_[c.a];
         const Proxy& b = proxies_[c.b];
-        while (seen < seenOverlaps_.size() && seenOverlaps_[seen].key < c.key) ++seen;
-        bool overlap;
-        if (seen < seenOverlaps_.size() && seenOverlaps_[seen].key == c.key &&
-            seenOverlaps_[seen].revisionA == a.shapeRevision &&
-            seenOverlaps_[seen].revisionB == b.shapeRevision)
-            overlap = seenOverlaps_[seen].overlap;
-        else
-            overlap = Overlap(a.shape, b.shape);
-        nextOverlaps_.push_back({c.key, a.shapeRevision, b.shapeRevision, overlap});
+        if (c.revisionA != a.shapeRevision || c.revisionB != b.shapeRevision) {
+            c.overlap = Overlap(a.shape, b.shape);
+            c.revisionA = a.shapeRevision;
+            c.revisionB = b.shapeRevision;
+        }
         if (crossCheck_) {
             // The separation path never takes the quick answers.
             Separation unused;
             ++check_.answers;
-            if (overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
+            if (c.overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
         }
-        if (!overlap) continue;
-        ContactPair pair;
+        if (!c.overlap) continue;
+        same = same && count < last.size() && last[count].key == c.key;
+        ++count;
+    }
+    stats_.contacts = count;
+    // The same pairs of the same colliders and bodies as the tracker holds: nothing starts or ends.
+    contactsChanged_ = !(same && count == last.size());
+    if (!contactsChanged_) return;
+    std::vector<ContactPair>& current = contactsNow_;
+    current.resize(count);
+    std::size_t n = 0;
+    for (const Candidate& c : candidates_) {
+        if (!c.event || !c.overlap) continue;
+        const Proxy& a = proxies_[c.a];
+        const Proxy& b = proxies_[c.b];
+        ContactPair& pair = current[n++];
         pair.key = c.key;
         pair.a = a.collider;
         pair.b = b.collider;
         pair.bodyA = a.bodyObject;
         pair.bodyB = b.bodyObject;
-        current.push_back(std::move(pair));
     }
-    seenOverlaps_.swap(nextOverlaps_);
-    stats_.contacts = current.size();
 }
 
 // ---------------------------------------------------------------------------------------------

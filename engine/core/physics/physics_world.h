@@ -101,16 +101,14 @@ private:
         bool searchedTrigger = false;
         bool searchedDynamic = false;
     };
-    // An event pair's overlap as last found, kept while neither shape changed.
-    struct SeenOverlap {
-        std::uint64_t key;
-        std::uint32_t revisionA, revisionB;
-        bool overlap;
-    };
     struct Candidate {
         std::uint64_t key;
         std::uint32_t a, b;  // proxies, a with the lower serial
         bool event, push;
+        // An event pair's overlap as last found, kept while neither shape changed (revision 0:
+        // never asked; a filed shape's revision is at least 1).
+        bool overlap = false;
+        std::uint32_t revisionA = 0, revisionB = 0;
     };
 
     void ResolveBody(Proxy& p);
@@ -136,7 +134,6 @@ private:
     // Fills contacts_ with this step's contacts (in key order).
     void CollectContacts();
     static bool Dynamic(const Proxy& p);
-    std::vector<SeenOverlap> seenOverlaps_, nextOverlaps_;  // by key
 
     std::vector<Proxy> proxies_;
     std::vector<std::uint32_t> freeProxies_;
@@ -159,6 +156,8 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
+    bool bodyChanged_ = false;      // this step, some filed proxy's body is another than last step's
+    bool contactsChanged_ = false;  // this step's contacts differ from the tracker's
     bool crossCheck_ = false;
     CrossCheck check_;
     std::vector<Candidate> checkScratch_;
