@@ -387,6 +387,14 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
         if (s % 19 == 12) statics[s - 3]->SetEnabled(true);
         if (s % 23 == 10) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(false);
         if (s % 23 == 14) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(true);
+        // A shape on a resting body that leaves the grid (a position that is not a number) and
+        // comes back to the same place.
+        if (s == 20) {
+            statics[0]->SetIsTrigger(true);
+            statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        }
+        if (s == 21) statics[0]->transform().SetLocalPosition(glm::vec3(std::nanf(""), 0, 0));
+        if (s == 23) statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
         if (s == 30) {
             // A new shape on a resting body.
             GameObject* go = CreateGameObject("late");

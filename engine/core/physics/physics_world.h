@@ -100,6 +100,8 @@ private:
         Rigidbody* searchedBody = nullptr;
         bool searchedTrigger = false;
         bool searchedDynamic = false;
+        bool searched = false;  // filed at the last pair search
+        Aabb searchedBox;
     };
     struct Candidate {
         std::uint64_t key;
@@ -124,11 +126,15 @@ private:
     void FindChangedCandidates();
     // Notes what the pair search saw of each proxy and clears the changed marks.
     void NoteSearched();
+    // A slot's state since the last pair search: the same, only its shape moved or changed (its
+    // box with it), or anything else (filled, freed, unfiled, another body, trigger or kind).
+    static constexpr std::uint8_t kSame = 0, kMoved = 1, kNew = 2;
     void MarkChanged(std::uint32_t id) {
-        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), 0);
-        changed_[id] = 1;
+        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), kSame);
+        changed_[id] = kNew;
     }
-    bool Changed(std::uint32_t id) const { return changed_[id] != 0; }
+    // The rule on everything but the boxes: whether the pair counts, and as what.
+    static bool Classify(const Proxy& a, const Proxy& b, bool& event, bool& push);
     void PushOut();
     void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
     // Fills contacts_ with this step's contacts (in key order).
