@@ -236,6 +236,18 @@ TEST_F(PhysicsTest, ShapesAppearingResizingAndSwitchingTriggerAreSeenAtTheNextSt
     EXPECT_EQ(TakeTrace(), (Trace{"car-house", "house-car"}));
     EXPECT_EQ(car->transform().position().x, 10.0f) << "kinematic bodies are never pushed";
     (void)late;
+
+    // A shape put under a body, where it stands (the body at the origin: the same world pose),
+    // moves with the body from the next step: it now meets static shapes it lay on.
+    CircleCollider* pad = Circle("pad", {30, 0}, 1, true);
+    CircleCollider* flag = Circle("flag", {30, 0}, 0.5f, true);
+    GameObject* cart = Place("cart", {0, 0}, Body::Kinematic);
+    Step();
+    EXPECT_FALSE(Touching(pad, flag));
+    flag->gameObject()->SetParent(cart, true);
+    Step();
+    EXPECT_EQ(flag->attachedRigidbody(), cart->GetComponent<Rigidbody>());
+    EXPECT_TRUE(Touching(pad, flag));
 }
 
 TEST_F(PhysicsTest, SwitchedOffOrDestroyedRegionsLeaveTheCutListOnce) {

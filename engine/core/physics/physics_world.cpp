@@ -229,13 +229,16 @@ void PhysicsWorld::RefreshProxies() {
         // The pose is read again only when something on the transform chain changed.
         const std::uint64_t stamp = c->gameObject()->transform().worldStamp();
         bool moved = false;
-        if (stamp != p.poseStamp) {
+        const bool restamped = stamp != p.poseStamp;
+        if (restamped) {
             p.poseStamp = stamp;
             const Pose pose = WorldPose(c->gameObject());
             moved = !(pose == p.pose);
             if (moved) p.pose = pose;
         }
-        if (p.body || moved || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
+        // Which body a shape moves with changes only when a body comes or goes (the epoch) or the
+        // shape's chain of parents changed (its stamp).
+        if (restamped || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
         if (p.body && p.body->PendingDestroy()) p.body = nullptr, p.bodyObject = nullptr;
         if (moved || c->dirty_) {
             if (!Rebuild(id, p.pose)) {
