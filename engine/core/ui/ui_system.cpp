@@ -57,11 +57,12 @@ public:
 
     void LateUpdate() override {
         RectTransform::layoutPass_ = ++RectTransform::lastLayoutPass_;
-        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());  // syncing never asks again
+        for (Canvas* canvas : LiveCanvases()) SyncKept(canvas);  // syncing never asks again
         RectTransform::layoutPass_ = 0;
     }
     void Reset() override {
         canvases.clear();
+        trees.clear();
         focus.Reset();
     }
     void OnComponentDestroyed(Component* c) override {
@@ -93,6 +94,62 @@ public:
         for (GameObject* child : go->children()) SyncTree(child);
     }
 
+    // A canvas's objects in the order SyncTree visits them, each with its rectangle and the end of
+    // its subtree (an inactive object is passed over with what lies below it). Made again when
+    // the world's objects change; activation is read as the list is walked.
+    struct KeptTree {
+        struct Node {
+            GameObject* go;
+            RectTransform* rt;
+            std::uint32_t end;
+        };
+        const Canvas* canvas = nullptr;
+        std::uint64_t stamp = 0;
+        std::vector<Node> nodes;
+    };
+
+    static void Flatten(GameObject* go, std::vector<KeptTree::Node>& out) {
+        const std::size_t at = out.size();
+        out.push_back({go, go->GetComponent<RectTransform>(), 0});
+        for (GameObject* child : go->children()) Flatten(child, out);
+        out[at].end = static_cast<std::uint32_t>(out.size());
+    }
+
+    KeptTree& TreeOf(Canvas* canvas) {
+        for (KeptTree& t : trees)
+            if (t.canvas == canvas) return t;
+        // A canvas made since: a slot of a canvas no longer live, or a new one. (A new canvas
+        // moves the stamp, so a slot found by a reused address is made again as well.)
+        for (KeptTree& t : trees)
+            if (std::find(live.begin(), live.end(), t.canvas) == live.end()) {
+                t.canvas = canvas;
+                t.stamp = 0;
+                return t;
+            }
+        trees.emplace_back().canvas = canvas;
+        return trees.back();
+    }
+
+    void SyncKept(Canvas* canvas) {
+        KeptTree& tree = TreeOf(canvas);
+        const std::uint64_t stamp = World::Get().structureStamp();
+        if (tree.stamp != stamp) {
+            tree.stamp = stamp;
+            tree.nodes.clear();
+            Flatten(canvas->gameObject(), tree.nodes);
+        }
+        const std::vector<KeptTree::Node>& nodes = tree.nodes;
+        for (std::size_t i = 0; i < nodes.size();) {
+            const KeptTree::Node& n = nodes[i];
+            if (!n.go->activeInHierarchy()) {
+                i = n.end;
+                continue;
+            }
+            if (n.rt) n.rt->Sync();
+            ++i;
+        }
+    }
+
     static void CollectGraphics(GameObject* go, std::vector<Graphic*>& out) {
         if (!go->activeInHierarchy()) return;
         for (auto& c : go->components())
@@ -102,6 +159,7 @@ public:
 
     std::vector<Ref<Canvas>> canvases;
     std::vector<Canvas*> live;  // LiveCanvases' list, kept for its storage
+    std::vector<KeptTree> trees;
     Ref<InputField> focus;
 };
 
