@@ -236,6 +236,18 @@ TEST_F(PhysicsTest, ShapesAppearingResizingAndSwitchingTriggerAreSeenAtTheNextSt
     EXPECT_EQ(TakeTrace(), (Trace{"car-house", "house-car"}));
     EXPECT_EQ(car->transform().position().x, 10.0f) << "kinematic bodies are never pushed";
     (void)late;
+
+    // A shape put under a body, where it stands (the body at the origin: the same world pose),
+    // moves with the body from the next step: it now meets static shapes it lay on.
+    CircleCollider* pad = Circle("pad", {30, 0}, 1, true);
+    CircleCollider* flag = Circle("flag", {30, 0}, 0.5f, true);
+    GameObject* cart = Place("cart", {0, 0}, Body::Kinematic);
+    Step();
+    EXPECT_FALSE(Touching(pad, flag));
+    flag->gameObject()->SetParent(cart, true);
+    Step();
+    EXPECT_EQ(flag->attachedRigidbody(), cart->GetComponent<Rigidbody>());
+    EXPECT_TRUE(Touching(pad, flag));
 }
 
 TEST_F(PhysicsTest, SwitchedOffOrDestroyedRegionsLeaveTheCutListOnce) {
@@ -387,6 +399,14 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
         if (s % 19 == 12) statics[s - 3]->SetEnabled(true);
         if (s % 23 == 10) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(false);
         if (s % 23 == 14) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(true);
+        // A shape on a resting body that leaves the grid (a position that is not a number) and
+        // comes back to the same place.
+        if (s == 20) {
+            statics[0]->SetIsTrigger(true);
+            statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        }
+        if (s == 21) statics[0]->transform().SetLocalPosition(glm::vec3(std::nanf(""), 0, 0));
+        if (s == 23) statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
         if (s == 30) {
             // A new shape on a resting body.
             GameObject* go = CreateGameObject("late");

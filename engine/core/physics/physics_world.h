@@ -100,17 +100,17 @@ private:
         Rigidbody* searchedBody = nullptr;
         bool searchedTrigger = false;
         bool searchedDynamic = false;
-    };
-    // An event pair's overlap as last found, kept while neither shape changed.
-    struct SeenOverlap {
-        std::uint64_t key;
-        std::uint32_t revisionA, revisionB;
-        bool overlap;
+        bool searched = false;  // filed at the last pair search
+        Aabb searchedBox;
     };
     struct Candidate {
         std::uint64_t key;
         std::uint32_t a, b;  // proxies, a with the lower serial
         bool event, push;
+        // An event pair's overlap as last found, kept while neither shape changed (revision 0:
+        // never asked; a filed shape's revision is at least 1).
+        bool overlap = false;
+        std::uint32_t revisionA = 0, revisionB = 0;
     };
 
     void ResolveBody(Proxy& p);
@@ -126,17 +126,20 @@ private:
     void FindChangedCandidates();
     // Notes what the pair search saw of each proxy and clears the changed marks.
     void NoteSearched();
+    // A slot's state since the last pair search: the same, only its shape moved or changed (its
+    // box with it), or anything else (filled, freed, unfiled, another body, trigger or kind).
+    static constexpr std::uint8_t kSame = 0, kMoved = 1, kNew = 2;
     void MarkChanged(std::uint32_t id) {
-        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), 0);
-        changed_[id] = 1;
+        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), kSame);
+        changed_[id] = kNew;
     }
-    bool Changed(std::uint32_t id) const { return changed_[id] != 0; }
+    // The rule on everything but the boxes: whether the pair counts, and as what.
+    static bool Classify(const Proxy& a, const Proxy& b, bool& event, bool& push);
     void PushOut();
     void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
     // Fills contacts_ with this step's contacts (in key order).
     void CollectContacts();
     static bool Dynamic(const Proxy& p);
-    std::vector<SeenOverlap> seenOverlaps_, nextOverlaps_;  // by key
 
     std::vector<Proxy> proxies_;
     std::vector<std::uint32_t> freeProxies_;
@@ -159,6 +162,8 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
+    bool bodyChanged_ = false;      // this step, some filed proxy's body is another than last step's
+    bool contactsChanged_ = false;  // this step's contacts differ from the tracker's
     bool crossCheck_ = false;
     CrossCheck check_;
     std::vector<Candidate> checkScratch_;
