@@ -63,6 +63,11 @@ void PhysicsWorld::Reset() {
     moving_.clear();
     bodies_.clear();
     candidates_.clear();
+    fresh_.clear();
+    merged_.clear();
+    changed_.clear();
+    changedBodies_.clear();
+    changedStatics_.clear();
     seenOverlaps_.clear();
     nextOverlaps_.clear();
     moved_.clear();
@@ -74,6 +79,8 @@ void PhysicsWorld::Reset() {
     ++bodyEpoch_;
     live_ = 0;
     bruteForce_ = false;
+    crossCheck_ = false;
+    check_ = {};
     stats_ = {};
 }
 
@@ -133,6 +140,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
         proxies_.emplace_back();
     }
     c->proxy_ = id;
+    MarkChanged(id);
     Proxy& p = proxies_[id];
     p = Proxy{};
     p.collider = c;
@@ -150,6 +158,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     std::uint32_t id = c->proxy_;
     if (proxies_[id].placed) grid_.Remove(id);
     proxies_[id] = Proxy{};
+    MarkChanged(id);
     freeProxies_.push_back(id);
     c->proxy_ = kNoProxy;
     --live_;
@@ -200,6 +209,9 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::RefreshProxies() {
     moving_.clear();
+    changedBodies_.clear();
+    changedStatics_.clear();
+    if (changed_.size() < proxies_.size()) changed_.resize(proxies_.size(), 0);
     // Reads only: every shape's transform chain is checked once (the push-out moves bodies later).
     const Transform::ReadOnlyPass readOnly;
     for (std::uint32_t id = 0; id < proxies_.size(); ++id) {
@@ -208,7 +220,7 @@ void PhysicsWorld::RefreshProxies() {
         if (!c) continue;
         // Destroyed this frame: out of the step now, freed at the end of the frame.
         if (c->PendingDestroy()) {
-            if (p.placed) grid_.Remove(id);
+            if (p.placed) grid_.Remove(id), MarkChanged(id);
             p.placed = false;
             continue;
         }
@@ -224,11 +236,19 @@ void PhysicsWorld::RefreshProxies() {
         if (p.body || moved || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
         if (p.body && p.body->PendingDestroy()) p.body = nullptr, p.bodyObject = nullptr;
         if (moved || c->dirty_) {
-            if (!Rebuild(id, p.pose)) continue;
+            if (!Rebuild(id, p.pose)) {
+                MarkChanged(id);
+                continue;
+            }
         }
         if (!p.placed) continue;
         p.trigger = c->isTrigger_;
         if (p.body) moving_.push_back(id);
+        if (Changed(id) || p.shapeRevision != p.searchedRevision || p.body != p.searchedBody ||
+            p.trigger != p.searchedTrigger || Dynamic(p) != p.searchedDynamic) {
+            changed_[id] = 1;
+            (p.body ? changedBodies_ : changedStatics_).push_back(id);
+        }
     }
     stats_.proxies = live_;
     stats_.moving = moving_.size();
@@ -259,34 +279,105 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
 }
 
 void PhysicsWorld::FindCandidates() {
-    candidates_.clear();
-    if (bruteForce_) {
-        std::vector<std::uint32_t>& all = allScratch_;
-        all.clear();
-        for (std::uint32_t id = 0; id < proxies_.size(); ++id)
-            if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
-    } else {
-        for (std::uint32_t m : moving_) {
-            const Aabb& box = proxies_[m].box;
-            grid_.Query(box, [&](std::uint32_t o) {
-                if (o == m) return;
-                // The grid holds each placed proxy's current box: most neighbours part here.
-                if (!grid_.BoxOf(o).Overlaps(box)) {
-                    ++stats_.pairsTested;
-                    return;
-                }
-                const Proxy& other = proxies_[o];
-                if (!other.collider || !other.placed) return;
-                // Two moving proxies meet from both sides; keep one.
-                if (other.body && other.serial < proxies_[m].serial) return;
-                Consider(m, o);
-            });
-        }
+    if (!bruteForce_) {
+        FindChangedCandidates();
+        if (crossCheck_) CheckCandidates();
+        NoteSearched();
+        return;
     }
+    candidates_.clear();
+    ConsiderAllPairs();
     std::sort(candidates_.begin(), candidates_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    stats_.candidates = candidates_.size();
+    NoteSearched();
+}
+
+void PhysicsWorld::ConsiderAllPairs() {
+    std::vector<std::uint32_t>& all = allScratch_;
+    all.clear();
+    for (std::uint32_t id = 0; id < proxies_.size(); ++id)
+        if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
+}
+
+void PhysicsWorld::CheckCandidates() {
+    const Stats kept = stats_;
+    candidates_.swap(checkScratch_);
+    candidates_.clear();
+    ConsiderAllPairs();
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    candidates_.swap(checkScratch_);
+    stats_ = kept;
+    ++check_.steps;
+    check_.pairs += checkScratch_.size();
+    const auto same = [](const Candidate& x, const Candidate& y) {
+        return x.key == y.key && x.a == y.a && x.b == y.b && x.event == y.event && x.push == y.push;
+    };
+    if (!std::equal(candidates_.begin(), candidates_.end(), checkScratch_.begin(), checkScratch_.end(), same))
+        ++check_.pairMismatches;
+}
+
+void PhysicsWorld::NoteSearched() {
+    // The others are as last seen (or unfiled: a proxy is filed again only by a rebuild, which
+    // moves its revision on).
+    auto note = [&](std::uint32_t id) {
+        Proxy& p = proxies_[id];
+        p.searchedRevision = p.shapeRevision;
+        p.searchedBody = p.body;
+        p.searchedTrigger = p.trigger;
+        p.searchedDynamic = Dynamic(p);
+    };
+    for (std::uint32_t id : changedBodies_) note(id);
+    for (std::uint32_t id : changedStatics_) note(id);
+    std::fill(changed_.begin(), changed_.end(), std::uint8_t{0});
+}
+
+// A pair's candidacy depends only on the two proxies' boxes, bodies, trigger flags and whether
+// their bodies are dynamic. While neither proxy changed, last step's answer stands, so only the
+// pairs of changed proxies are searched: a changed body against everything near it, a changed
+// static shape against the unchanged bodies near it (changed bodies find it themselves).
+void PhysicsWorld::FindChangedCandidates() {
+    fresh_.clear();
+    auto near = [&](std::uint32_t m, bool staticSide) {
+        const Aabb& box = proxies_[m].box;
+        const std::uint32_t serial = proxies_[m].serial;
+        grid_.Query(box, [&](std::uint32_t o) {
+            if (o == m) return;
+            // The grid holds each placed proxy's current box: most neighbours part here.
+            if (!grid_.BoxOf(o).Overlaps(box)) {
+                ++stats_.pairsTested;
+                return;
+            }
+            const Proxy& other = proxies_[o];
+            if (!other.collider || !other.placed) return;
+            if (staticSide) {
+                if (!other.body || Changed(o)) return;
+            } else if (other.body && Changed(o) && other.serial < serial) {
+                return;  // two changed bodies meet from both sides; the lower serial's search keeps it
+            }
+            Consider(m, o);
+        });
+    };
+    // Consider files into candidates_; the fresh pairs go to their own list.
+    candidates_.swap(fresh_);
+    for (std::uint32_t m : changedBodies_) near(m, false);
+    for (std::uint32_t s : changedStatics_) near(s, true);
+    candidates_.swap(fresh_);
+    std::sort(fresh_.begin(), fresh_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    // The kept pairs (neither side changed) merged with the fresh ones, all in key order.
+    merged_.clear();
+    std::size_t f = 0;
+    for (const Candidate& c : candidates_) {
+        if (Changed(c.a) || Changed(c.b)) continue;
+        while (f < fresh_.size() && fresh_[f].key < c.key) merged_.push_back(fresh_[f++]);
+        merged_.push_back(c);
+    }
+    merged_.insert(merged_.end(), fresh_.begin() + static_cast<std::ptrdiff_t>(f), fresh_.end());
+    candidates_.swap(merged_);
     stats_.candidates = candidates_.size();
 }
 
@@ -373,6 +464,12 @@ void PhysicsWorld::CollectContacts() {
         else
             overlap = Overlap(a.shape, b.shape);
         nextOverlaps_.push_back({c.key, a.shapeRevision, b.shapeRevision, overlap});
+        if (crossCheck_) {
+            // The separation path never takes the quick answers.
+            Separation unused;
+            ++check_.answers;
+            if (overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
+        }
         if (!overlap) continue;
         ContactPair pair;
         pair.key = c.key;

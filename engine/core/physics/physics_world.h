@@ -10,6 +10,7 @@
 // benchmark and the reference the tests compare the grid with.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,17 @@ public:
     void SetCellSize(float size);
     // Tests every pair of proxies instead of using the grid.
     void SetBruteForce(bool on) { bruteForce_ = on; }
+    // For tests: every step also tests every pair and every contact answer with the general
+    // overlap test, and counts where the step's own answers differ (nothing else changes).
+    struct CrossCheck {
+        std::size_t steps = 0, pairs = 0, answers = 0, pairMismatches = 0, answerMismatches = 0;
+    };
+    // Switching it on starts the counts afresh.
+    void SetCrossCheck(bool on) {
+        if (on && !crossCheck_) check_ = {};
+        crossCheck_ = on;
+    }
+    const CrossCheck& crossCheck() const { return check_; }
 
     // This step's contacts (sorted by key), for tests and debugging.
     const std::vector<ContactPair>& contacts() const { return tracker_.contacts(); }
@@ -61,6 +73,12 @@ private:
         moved_.reserve(32);
         freeProxies_.reserve(1024);
         contactsNow_.reserve(512);  // swapped with the tracker's list every step
+        candidates_.reserve(512);
+        fresh_.reserve(512);
+        merged_.reserve(512);
+        changed_.reserve(1024);
+        changedBodies_.reserve(64);
+        changedStatics_.reserve(64);
     }
 
     struct Proxy {
@@ -76,6 +94,12 @@ private:
         bool placed = false;          // filed in the grid
         bool trigger = false;
         std::uint32_t shapeRevision = 0;  // changes with every change of `shape`
+        // What the last pair search saw of this proxy: its pairs are searched again only when
+        // one of these differs (or the slot was filled or freed since).
+        std::uint32_t searchedRevision = 0;
+        Rigidbody* searchedBody = nullptr;
+        bool searchedTrigger = false;
+        bool searchedDynamic = false;
     };
     // An event pair's overlap as last found, kept while neither shape changed.
     struct SeenOverlap {
@@ -95,6 +119,18 @@ private:
     void RefreshProxies();
     void Consider(std::uint32_t i, std::uint32_t j);
     void FindCandidates();
+    // Every pair of filed proxies, into candidates_ (unsorted).
+    void ConsiderAllPairs();
+    void CheckCandidates();
+    // The pair search for proxies that changed since the last step; the other pairs are kept.
+    void FindChangedCandidates();
+    // Notes what the pair search saw of each proxy and clears the changed marks.
+    void NoteSearched();
+    void MarkChanged(std::uint32_t id) {
+        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), 0);
+        changed_[id] = 1;
+    }
+    bool Changed(std::uint32_t id) const { return changed_[id] != 0; }
     void PushOut();
     void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
     // Fills contacts_ with this step's contacts (in key order).
@@ -106,7 +142,10 @@ private:
     std::vector<std::uint32_t> freeProxies_;
     std::vector<std::uint32_t> moving_;
     std::vector<Rigidbody*> bodies_;
-    std::vector<Candidate> candidates_;
+    std::vector<Candidate> candidates_;      // sorted by key; kept between steps
+    std::vector<Candidate> fresh_, merged_;  // the changed proxies' pairs, and the merge's room
+    std::vector<std::uint8_t> changed_;      // per slot: changed since the last pair search
+    std::vector<std::uint32_t> changedBodies_, changedStatics_;  // this step's, placed ones only
     struct Moved {
         Rigidbody* body;
         glm::vec2 delta;
@@ -120,6 +159,9 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
+    bool crossCheck_ = false;
+    CrossCheck check_;
+    std::vector<Candidate> checkScratch_;
     Stats stats_;
 };
 
