@@ -62,6 +62,10 @@ private:
     const Links& links();
     Links links_;
     glm::vec2 AnchorReference();
+    // The pieces of rect() and Sync() given the rectangle it is anchored in (not for a canvas).
+    Rect RectIn(const Rect& outer) const;
+    glm::vec2 AnchorIn(const Rect& outer) const;
+    void Place(glm::vec2 ref);  // adopts a move of the transform, then places it at ref + anchored
     glm::vec2 anchored_{0.0f};
     glm::vec2 lastLocal_{0.0f};
     bool synced_ = false;

@@ -60,6 +60,7 @@ void GameObject::SetSiblingIndex(int index) {
 }
 
 void GameObject::SetTag(std::string_view tag) {
+    if (tag_ == tag) return;
     tag_ = tag;
     World::Get().StructureChanged();
 }
