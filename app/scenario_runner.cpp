@@ -405,9 +405,9 @@ bool ScenarioRunner::Get(const std::vector<std::string>& args, int line) {
         if (fieldName == "position")
             value = Vec(t.position());
         else if (fieldName == "localPosition")
-            value = Vec(t.localPosition);
+            value = Vec(t.localPosition());
         else if (fieldName == "localScale")
-            value = Vec(t.localScale);
+            value = Vec(t.localScale());
         else if (fieldName == "eulerAngles")
             value = Vec(t.eulerAngles());
         else if (fieldName == "localEulerAngles")

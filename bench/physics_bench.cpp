@@ -44,7 +44,7 @@ Field BuildField() {
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 9; ++j, ++made) {
             GameObject* go = CreateGameObject("region");
-            go->transform().localPosition = {i * 8.0f + 4, 0, j * 8.0f + 4};
+            go->transform().SetLocalPosition({i * 8.0f + 4, 0, j * 8.0f + 4});
             auto* box = go->AddComponent<BoxCollider>();
             box->SetSize({8, 1, 8});
             box->SetIsTrigger(true);
@@ -52,14 +52,14 @@ Field BuildField() {
     // Houses: solid boxes turned at random.
     for (int i = 0; i < 60; ++i, ++made) {
         GameObject* go = CreateGameObject("house");
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         go->transform().SetLocalEulerAngles({0, yaw(rng), 0});
         go->AddComponent<BoxCollider>()->SetSize({3, 3, 4});
     }
     // Trees, bushes, fences: small circles, most of them triggers (scoring objects).
     for (; made < 3000; ++made) {
         GameObject* go = CreateGameObject("tree");
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         auto* c = go->AddComponent<CircleCollider>();
         c->SetRadius(0.3f + unit(rng) * 0.7f);
         c->SetIsTrigger(unit(rng) < 0.8f);
@@ -67,7 +67,7 @@ Field BuildField() {
     Field f;
     for (int i = 0; i < 9; ++i) {
         GameObject* go = CreateGameObject("mower");
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         auto* rb = go->AddComponent<Rigidbody>();
         rb->useGravity = false;
         auto* c = go->AddComponent<CircleCollider>();
@@ -77,7 +77,7 @@ Field BuildField() {
     }
     // The activation capsule at a middle level, under a pitched camera.
     GameObject* cam = CreateGameObject("Main Camera");
-    cam->transform().localPosition = {40, 20, 20};
+    cam->transform().SetLocalPosition({40, 20, 20});
     cam->transform().SetLocalEulerAngles({60, 0, 0});
     GameObject* mesh = CreateGameObject("OnOffMesh", cam);
     mesh->AddComponent<Rigidbody>()->SetKinematic(true);
@@ -94,7 +94,8 @@ Field BuildField() {
 void MoveMovers(Field& f, int step) {
     for (std::size_t i = 0; i < f.movers.size(); ++i) {
         float a = step * 0.02f * (0.5f + 0.1f * i) + i;
-        f.movers[i]->transform().localPosition += glm::vec3(std::cos(a), 0, std::sin(a)) * 0.08f;
+        f.movers[i]->transform().SetLocalPosition(f.movers[i]->transform().localPosition() +
+                                                  glm::vec3(std::cos(a), 0, std::sin(a)) * 0.08f);
     }
 }
 

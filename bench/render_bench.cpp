@@ -87,9 +87,9 @@ struct Field {
             regions.push_back(mesh);
 
             GameObject* go = CreateGameObject("Region" + std::to_string(r));
-            go->transform().localPosition = {(r % kRegionsX - kRegionsX / 2.0f + 0.5f) * kCells * kSquare,
-                                             0.0f,
-                                             (r / kRegionsX - kRegionsZ / 2.0f + 0.5f) * kCells * kSquare};
+            go->transform().SetLocalPosition({(r % kRegionsX - kRegionsX / 2.0f + 0.5f) * kCells * kSquare,
+                                              0.0f,
+                                              (r / kRegionsX - kRegionsZ / 2.0f + 0.5f) * kCells * kSquare});
             go->transform().SetLocalEulerAngles({90, 0, 0});  // the builder's sheet faces -Z; lay it down
             go->AddComponent<MeshFilter>()->SetMesh(mesh);
             go->AddComponent<MeshRenderer>()->SetMaterial(grass);
@@ -105,10 +105,10 @@ struct Field {
             GameObject* go = CreateGameObject("Prop" + std::to_string(i));
             const float fx = std::fmod(i * 0.618034f, 1.0f) - 0.5f,
                         fz = std::fmod(i * 0.381966f + 0.1f, 1.0f) - 0.5f;
-            go->transform().localPosition = {fx * kRegionsX * kCells * kSquare, 0.5f,
-                                             fz * kRegionsZ * kCells * kSquare};
+            go->transform().SetLocalPosition(
+                {fx * kRegionsX * kCells * kSquare, 0.5f, fz * kRegionsZ * kCells * kSquare});
             go->transform().SetLocalEulerAngles({0, float(i * 37 % 360), 0});
-            go->transform().localScale = glm::vec3(0.6f + float(i % 5) * 0.2f);
+            go->transform().SetLocalScale(glm::vec3(0.6f + float(i % 5) * 0.2f));
             go->AddComponent<MeshFilter>()->mesh = shapes[i % 4];
             Material m;
             m.name = "bench/prop";

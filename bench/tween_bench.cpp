@@ -75,13 +75,13 @@ void PlainPass(Field& f, double t) {
             case 0:
                 if (loop % 2) p = 1 - p;
                 p = p * (2 - p);
-                tr.localPosition = glm::vec3(1, 2, 3) * p;
+                tr.SetLocalPosition(glm::vec3(1, 2, 3) * p);
                 break;
             case 1: {
                 if (loop % 2) p = 1 - p;
                 const float u = 1 - p;
                 p = p < 0.5f ? 4 * p * p * p : 1 - 4 * u * u * u;
-                tr.localScale = glm::vec3(1.0f + 0.5f * p);
+                tr.SetLocalScale(glm::vec3(1.0f + 0.5f * p));
                 break;
             }
             case 2: {

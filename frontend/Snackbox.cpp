@@ -48,7 +48,7 @@ void Snackbox::Start() {
     started_ = true;
     if (GameObject* text = gameObject()->Find("Text")) _textMessage = text->GetComponent<Text>();
     if (!_textMessage) Log::Error("Snackbox: no child \"Text\" with a text label");
-    startPos = transform().localPosition;
+    startPos = transform().localPosition();
     endPos = startPos - glm::vec3(0, 100, 0);
     if (g_saveNoticePending) ShowSaveNotice();
 }
@@ -76,7 +76,7 @@ Coroutine Snackbox::Translation(glm::vec3 from, glm::vec3 to, float duration) {
         t += duration > 0 ? Time::deltaTime() / duration : 1.0f;
         float s = std::clamp(t, 0.0f, 1.0f);
         s = s * s * (3 - 2 * s);
-        transform().localPosition = from + (to - from) * s;
+        transform().SetLocalPosition(from + (to - from) * s);
         if (t >= 1) co_return;
         co_await WaitNextFrame{};
     }

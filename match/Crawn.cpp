@@ -29,8 +29,8 @@ void Crawn::GetCrawn(GameObject* Leader) {
     GameObject* crown = gameObject();
     // The world rotation is kept, so the spin axis stays upright on a mower that only turns.
     crown->SetParent(Leader, true);
-    crown->transform().localPosition = {0.0f, 2.0f, 0.0f};
-    crown->transform().localScale = glm::vec3(1.0f);
+    crown->transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
+    crown->transform().SetLocalScale(glm::vec3(1.0f));
 }
 
 }  // namespace mower

@@ -460,7 +460,7 @@ void Enemy::DeadEnemy() {
     if (ContentPool* pool = ContentPool::Instance.Get())
         if (GameObject* skull = pool->GetSkullAddObj(gameObject())) {
             skull->transform().SetPosition(t.position());
-            skull->transform().localScale = t.localScale;
+            skull->transform().SetLocalScale(t.localScale());
         }
 
     t.SetPosition(glm::vec3(0.0f));

@@ -31,7 +31,7 @@ void GiftGame::Start() {
         const int i = Random::Range(0, static_cast<int>(RespawnPlace.size()) - 1);
         if (GameObject* place = RespawnPlace[static_cast<std::size_t>(i)].Get()) {
             gameObject()->SetParent(place, false);
-            transform().localPosition = glm::vec3(0.0f, kPlaceHeight, 0.0f);
+            transform().SetLocalPosition(glm::vec3(0.0f, kPlaceHeight, 0.0f));
         } else {
             Log::Error("GiftGame: place " + std::to_string(i) + " is gone; it stays where the map put it");
         }

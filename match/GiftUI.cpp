@@ -46,7 +46,7 @@ void GiftUI::Start() {
     trReward = PanelChild("giftUI");
     if (GameObject* no = PanelChild("watch/btnNo")) txtNo = no->GetComponent<Text>();
     if (txtNo) txtNo->gameObject()->SetActive(false);
-    if (rewardWindow) rewardWindow->transform().localScale = glm::vec3(0.0f);
+    if (rewardWindow) rewardWindow->transform().SetLocalScale(glm::vec3(0.0f));
     Open();
     GameObject* box = trReward.Get();
     if (!box) return;

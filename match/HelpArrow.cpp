@@ -111,12 +111,12 @@ void HelpArrow::Place(GameObject* arrow, GameObject* targetObject, GameObject* p
     const glm::vec3 uiPoint{ui, 0.0f};
     arrow->transform().SetPosition(canvasTransform ? canvasTransform->TransformPoint(uiPoint) : uiPoint);
 
-    arrowClampPos = {arrow->transform().localPosition.x, arrow->transform().localPosition.y};
+    arrowClampPos = {arrow->transform().localPosition().x, arrow->transform().localPosition().y};
     if (RectTransform* parent = arrowParentRect.Get()) {
         const Rect r = parent->rect();
         arrowClampPos = ClampToBand(arrowClampPos, r.xMax(), r.yMax(), coeff, offset);
     }
-    arrow->transform().localPosition = {arrowClampPos.x, arrowClampPos.y, 0.0f};
+    arrow->transform().SetLocalPosition({arrowClampPos.x, arrowClampPos.y, 0.0f});
 
     // Turned so that its top faces the centre: the picture's point then faces the target.
     const glm::vec3 world = arrow->transform().position();

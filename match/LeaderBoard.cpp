@@ -74,7 +74,7 @@ void LeaderBoard::Awake() {
         if (rect) rect->anchoredPosition();  // places the line from its layout if it has not been yet
         if (GameObject* text = line->Find("Text")) infoLine[i] = text->GetComponent<Text>();
         if (!infoLine[i]) Log::Error("LeaderBoard: " + name + " has no child Text with a label");
-        posInfoline[i] = line->transform().localPosition.y;
+        posInfoline[i] = line->transform().localPosition().y;
     }
     StartCoroutine(RefreshBoard());
 }
@@ -184,7 +184,7 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
     if (!rect) return;
     const float slot = posInfoline[static_cast<std::size_t>(std::min(place, 2))];
     GameObject* go = rect->gameObject();
-    if (go->transform().localPosition.y == slot) return;
+    if (go->transform().localPosition().y == slot) return;
     // A line already on its way to this slot keeps going, so every slide takes its 2 s.
     if (lineTarget_[line] == slot && lineMove_[line].IsActive()) return;
     Tweens::Kill(go);

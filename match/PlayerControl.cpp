@@ -161,7 +161,7 @@ void PlayerControl::cashAll() {
         if (GameObject* onOff = cam->gameObject()->Find("OnOffMesh"))
             _onOffColl = onOff->GetComponent<CapsuleCollider>();
     _model = root->child(0);
-    if (GameObject* model = _model.Get()) modelBaseY_ = model->transform().localPosition.y;
+    if (GameObject* model = _model.Get()) modelBaseY_ = model->transform().localPosition().y;
 
     GameMain* main = GameMain::Instance.Get();
     if (main) {
@@ -261,7 +261,11 @@ void PlayerControl::modelAnim() {
     GameObject* model = _model.Get();
     if (!model) return;
     Tweens::Kill(model);
-    model->transform().localPosition.y = modelBaseY_;
+    {
+        glm::vec3 p = model->transform().localPosition();
+        p.y = modelBaseY_;
+        model->transform().SetLocalPosition(p);
+    }
     Tween::LocalMoveY(model, modelBaseY_ + 0.02f, 0.01f).SetLoops(-1, LoopMode::Yoyo);
 }
 
@@ -541,7 +545,7 @@ void PlayerControl::ContactEnemy(GameObject* bot, int botLevel, const std::strin
         if (ContentPool* pool = ContentPool::Instance.Get())
             if (GameObject* skull = pool->GetSkullAddObj(gameObject())) {
                 skull->transform().SetPosition(transform().position());
-                skull->transform().localScale = transform().localScale;
+                skull->transform().SetLocalScale(transform().localScale());
             }
         gameObject()->SetActive(false);
         Var::KillerName = botName;

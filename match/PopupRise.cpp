@@ -21,27 +21,28 @@ void PopupRise::Reflect(TypeBuilder<PopupRise>& t) {
 }
 
 void PopupRise::Awake() {
-    restPosition_ = transform().localPosition;
-    restScale_ = transform().localScale;
+    restPosition_ = transform().localPosition();
+    restScale_ = transform().localScale();
     if (Text* label = GetComponent<Text>()) restAlpha_ = label->color.a;
 }
 
 void PopupRise::OnEnable() {
     GameObject* go = gameObject();
     Tweens::Kill(go);
-    go->transform().localPosition = restPosition_;
+    go->transform().SetLocalPosition(restPosition_);
     if (stagger != glm::vec2(0.0f))
         if (GameObject* parent = go->parent()) {
             int up = 0;
             for (GameObject* sibling : parent->children())
                 if (sibling != go && sibling->activeSelf() && sibling->GetComponent<PopupRise>()) ++up;
             const float k = float(up % 3);
-            go->transform().localPosition += glm::vec3(stagger.x * k, stagger.y * k, 0.0f);
+            go->transform().SetLocalPosition(go->transform().localPosition() +
+                                             glm::vec3(stagger.x * k, stagger.y * k, 0.0f));
         }
     Text* label = GetComponent<Text>();
     if (label) label->color.a = restAlpha_;
     if (pop) {
-        go->transform().localScale = restScale_ * 0.6f;
+        go->transform().SetLocalScale(restScale_ * 0.6f);
         Tween::Scale(go, restScale_, 0.25f).SetEase(Ease::OutBack);
     }
     Tween::LocalMoveY(go, rise, duration).SetRelative();

@@ -31,7 +31,7 @@ void StartTimer::ShowScaled(const std::string& text) {
     if (GameObject* label = trTime.Get()) {
         // The last number's growth is still running; stop it so it cannot overwrite the reset.
         Tweens::Kill(label);
-        label->transform().localScale = glm::vec3(1.0f);
+        label->transform().SetLocalScale(glm::vec3(1.0f));
     }
     if (txtTime) txtTime->text = text;
 }
@@ -42,7 +42,7 @@ Coroutine StartTimer::timer() {
     for (int n = 3; n >= 1; --n) {
         ShowScaled(std::to_string(n));
         if (GameObject* label = trTime.Get()) {
-            glm::vec3 to = label->transform().localScale;
+            glm::vec3 to = label->transform().localScale();
             to.x = to.y = 2.0f;
             Tween::Scale(label, to, 1.0f).SetUpdate(true);
         }

@@ -44,7 +44,7 @@ void SkinModel::Awake() {
     }
     _transform = gameObject();
     _model = gameObject()->childCount() > 0 ? gameObject()->child(0) : nullptr;
-    if (GameObject* body = _model.Get()) baseY_ = body->transform().localPosition.y;
+    if (GameObject* body = _model.Get()) baseY_ = body->transform().localPosition().y;
     awake_ = true;
     StartShake();
 }
@@ -53,7 +53,11 @@ void SkinModel::StartShake() {
     GameObject* body = _model.Get();
     if (!body) return;
     Tweens::Kill(body);
-    body->transform().localPosition.y = baseY_;
+    {
+        glm::vec3 p = body->transform().localPosition();
+        p.y = baseY_;
+        body->transform().SetLocalPosition(p);
+    }
     Tween::LocalMoveY(body, baseY_ + 0.02f, 0.01f).SetLoops(-1, LoopMode::Yoyo);
 }
 
@@ -67,8 +71,7 @@ void SkinModel::OnDisable() {
     GameObject* body = _model.Get();
     if (!body) return;
     Tweens::Kill(body);
-    glm::vec3& p = body->transform().localPosition;
-    p = glm::vec3(0.0f, 0.0f, p.z);
+    body->transform().SetLocalPosition({0.0f, 0.0f, body->transform().localPosition().z});
 }
 
 void SkinModel::Update() {

@@ -134,9 +134,9 @@ GameObject* CloneTree(GameObject* original, GameObject* parent, int scene) {
     GameObject* copy = w.NewObject(original->name(), parent, scene);
     copy->SetTag(original->tag());
     World::SetActiveFlag(copy, original->activeSelf());
-    copy->transform().localPosition = original->transform().localPosition;
-    copy->transform().localRotation = original->transform().localRotation;
-    copy->transform().localScale = original->transform().localScale;
+    copy->transform().SetLocalPosition(original->transform().localPosition());
+    copy->transform().SetLocalRotation(original->transform().localRotation());
+    copy->transform().SetLocalScale(original->transform().localScale());
     for (auto& c : original->components()) {
         if (!c->typeInfo().CanCreate()) continue;
         Component* nc = w.NewComponent(copy, c->typeInfo());

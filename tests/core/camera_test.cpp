@@ -81,7 +81,7 @@ TEST_F(CameraTest, ScreenToGroundAndBackAgreeForEveryPose) {
         {{3, 12, -4}, {60, -30, 10}, 45},  // rolled a little
     };
     for (const Pose& pose : poses) {
-        cam->transform().localPosition = pose.position;
+        cam->transform().SetLocalPosition(pose.position);
         cam->transform().SetLocalEulerAngles(pose.euler);
         cam->fieldOfView = pose.fov;
         for (float sx : {0.0f, 270.0f, 540.0f, 1000.0f})
@@ -206,13 +206,13 @@ TEST_F(CameraTest, VisibleOnceOnEntryInvisibleOnceOnLeavingAsTheCameraMoves) {
     ExpectCounts("Near", 1, 0);
 
     Transform& cam = Camera::main()->transform();
-    cam.localPosition = {500, 10, -10};
+    cam.SetLocalPosition({500, 10, -10});
     Frame(3);
     ExpectCounts("Near", 1, 1);
     EXPECT_FALSE(renderer->isVisible());
 
     // Turned round, the camera now sees the box that was behind it.
-    cam.localPosition = {0, 10, -10};
+    cam.SetLocalPosition({0, 10, -10});
     cam.SetLocalEulerAngles({45, 180, 0});
     Frame(3);
     ExpectCounts("Near", 1, 1);
@@ -230,7 +230,7 @@ TEST_F(CameraTest, BoxesAtTheEdgeOfTheViewCountByTheirSize) {
     ExpectCounts("Edge", 1, 0);
     ExpectCounts("Out", 0, 0);
     // Scaled up, the far box reaches into the view too.
-    FindByPath("Out")->transform().localScale = glm::vec3(4.0f);
+    FindByPath("Out")->transform().SetLocalScale(glm::vec3(4.0f));
     Frame();
     ExpectCounts("Out", 1, 0);
 }
@@ -289,18 +289,18 @@ TEST_F(CameraTest, RenderersThatHeldStillStillFollowEveryChange) {
 
     // The settled renderer itself moves out and back.
     Transform& still = FindByPath("Still")->transform();
-    still.localPosition = {0, 0, -40};
+    still.SetLocalPosition({0, 0, -40});
     Frame();
     ExpectCounts("Still", 1, 1);
-    still.localPosition = {0, 0, 0};
+    still.SetLocalPosition({0, 0, 0});
     Frame(20);
     ExpectCounts("Still", 2, 1);
 
     // Only the parent moves.
-    FindByPath("Parent")->transform().localPosition = {300, 0, 0};
+    FindByPath("Parent")->transform().SetLocalPosition({300, 0, 0});
     Frame();
     ExpectCounts("Parent/Child", 1, 1);
-    FindByPath("Parent")->transform().localPosition = {2, 0, 0};
+    FindByPath("Parent")->transform().SetLocalPosition({2, 0, 0});
     Frame(20);
     ExpectCounts("Parent/Child", 2, 1);
 
@@ -321,6 +321,76 @@ TEST_F(CameraTest, RenderersThatHeldStillStillFollowEveryChange) {
     EXPECT_FALSE(FindByPath("Still")->GetComponent<MeshRenderer>()->isVisible());
 }
 
+// What reaches a settled renderer without a write to its own transform: a new parent, its own
+// mesh edited in place, a shared mesh edited, its destruction; and a renderer disabled while the
+// camera turned away and back hears nothing until it is enabled again.
+TEST_F(CameraTest, SettledRenderersFollowWhatReachesThemFromElsewhere) {
+    Load(std::string(kCamera) + "," + Box("Still", "[0, 0, 0]") + "," + Box("Other", "[2, 0, 0]") + "," +
+         R"({"name": "Far", "position": [300, 0, 0]})");
+    Frame(20);  // long enough to settle
+    ExpectCounts("Still", 1, 0);
+    GameObject* still = FindByPath("Still");
+
+    // Re-parented keeping its local values, it lands under the far object, and back.
+    still->SetParent(FindByPath("Far"));
+    Frame();
+    ExpectCounts("Far/Still", 1, 1);
+    still->SetParent(nullptr);
+    Frame(20);
+    ExpectCounts("Still", 2, 1);
+
+    // Its own copy of the mesh, edited in place, moves off to the side; then comes back.
+    auto* filter = still->GetComponent<MeshFilter>();
+    Mesh* own = filter->ownMesh();
+    Frame(20);
+    const std::vector<glm::vec3> shape = own->vertices();
+    std::vector<glm::vec3> moved = shape;
+    for (glm::vec3& v : moved) v.x += 200.0f;
+    own->SetVertices(moved);
+    Frame();
+    ExpectCounts("Still", 2, 2);
+    own->SetVertices(shape);
+    Frame(20);
+    ExpectCounts("Still", 3, 2);
+
+    // A shared mesh edited (every cube changes): the other box follows it out.
+    auto* other = FindByPath("Other")->GetComponent<MeshFilter>();
+    const std::shared_ptr<Mesh> cube = other->sharedMesh();
+    const std::vector<glm::vec3> cubeShape = cube->vertices();
+    std::vector<glm::vec3> far = cubeShape;
+    for (glm::vec3& v : far) v.z -= 200.0f;
+    cube->SetVertices(far);
+    Frame();
+    ExpectCounts("Other", 1, 1);
+    cube->SetVertices(cubeShape);
+    Frame(20);
+    ExpectCounts("Other", 2, 1);
+
+    // Disabled, then the camera turns away and back: nothing until it is enabled.
+    auto* renderer = FindByPath("Other")->GetComponent<MeshRenderer>();
+    renderer->SetEnabled(false);
+    Frame();
+    ExpectCounts("Other", 2, 2);
+    Transform& cam = Camera::main()->transform();
+    cam.SetLocalEulerAngles({45, 180, 0});
+    Frame(3);
+    cam.SetLocalEulerAngles({45, 0, 0});
+    Frame(3);
+    ExpectCounts("Other", 2, 2);
+    renderer->SetEnabled(true);
+    Frame();
+    ExpectCounts("Other", 3, 2);
+    EXPECT_TRUE(renderer->isVisible());
+
+    // Marked for destruction, it reads as unseen at the next pass, before it is gone.
+    auto* doomed = still->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(doomed->isVisible());
+    Destroy(still);
+    RenderWorld::Get().UpdateVisibility();
+    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_TRUE(renderer->isVisible());
+}
+
 // Settled boxes over many cells, the camera flying over them: every renderer's state is what a
 // plain test of its box against the view gives, frame after frame.
 TEST_F(CameraTest, SettledBoxesAgreeWithAPlainTestAsTheCameraFlies) {
@@ -336,7 +406,8 @@ TEST_F(CameraTest, SettledBoxesAgreeWithAPlainTestAsTheCameraFlies) {
     int seen = 0, unseen = 0;
     for (int step = 0; step < 240; ++step) {
         const float a = float(step) * 0.05f;
-        t.localPosition = {std::sin(a) * 25.0f, 8.0f + 6.0f * std::sin(a * 0.7f), std::cos(a * 1.3f) * 25.0f};
+        t.SetLocalPosition(
+            {std::sin(a) * 25.0f, 8.0f + 6.0f * std::sin(a * 0.7f), std::cos(a * 1.3f) * 25.0f});
         t.SetLocalEulerAngles({40.0f + 20.0f * std::sin(a * 0.9f), float(step) * 3.0f, 0});
         Frame();
         const Frustum view = Frustum::FromMatrix(cam->viewProjection());
@@ -381,7 +452,7 @@ TEST_F(CameraTest, FollowCameraKeepsItsOffsetFromThePlayer) {
     Transform& cam = Camera::main()->transform();
     Transform& mower = FindByPath("Mower")->transform();
     EXPECT_NEAR(glm::distance(cam.position(), glm::vec3(5, 12, -3)), 0.0f, 1e-5f);
-    mower.localPosition = {-20, 0, 40};
+    mower.SetLocalPosition({-20, 0, 40});
     Frame();
     EXPECT_NEAR(glm::distance(cam.position(), glm::vec3(-20, 12, 32)), 0.0f, 1e-5f);
     EXPECT_NEAR(cam.eulerAngles().x, 50.0f, 1e-3f) << "the rotation set in the scene stays";
@@ -389,7 +460,7 @@ TEST_F(CameraTest, FollowCameraKeepsItsOffsetFromThePlayer) {
     // Smoothed, it closes in on the goal without passing it.
     auto* follow = Camera::main()->GetComponent<CameraFollow>();
     follow->smoothTime = 0.3f;
-    mower.localPosition = {0, 0, 40};
+    mower.SetLocalPosition({0, 0, 40});
     float last = glm::distance(cam.position(), glm::vec3(0, 12, 32));
     for (int i = 0; i < 120; ++i) {
         Frame();
@@ -407,7 +478,7 @@ TEST_F(CameraTest, FollowFindsAPlayerCreatedLater) {
     Frame(2);
     GameObject* mower = CreateGameObject("Mower");
     mower->SetTag("Player");
-    mower->transform().localPosition = {7, 0, 7};
+    mower->transform().SetLocalPosition({7, 0, 7});
     Frame(40);  // the tag search runs twice a second
     EXPECT_NEAR(glm::distance(Camera::main()->transform().position(), glm::vec3(7, 10, -3)), 0.0f, 1e-5f);
 }

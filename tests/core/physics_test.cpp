@@ -72,7 +72,7 @@ protected:
     static GameObject* Place(const std::string& name, glm::vec2 at, Body body, float yaw = 0,
                              GameObject* parent = nullptr) {
         GameObject* go = CreateGameObject(name, parent);
-        go->transform().localPosition = {at.x, 0, at.y};
+        go->transform().SetLocalPosition({at.x, 0, at.y});
         go->transform().SetLocalEulerAngles({0, yaw, 0});
         go->AddComponent<ContactLog>();
         if (body != Body::None) {
@@ -116,7 +116,11 @@ TEST_F(PhysicsTest, ContactStartsAndEndsOnceAsABodyCrossesAStaticTrigger) {
     EXPECT_TRUE(TakeTrace().empty());
     std::vector<std::pair<float, Trace>> events;
     for (float x = -4.5f; x <= 5.0f; x += 0.5f) {
-        mower->transform().localPosition.x = x;
+        {
+            glm::vec3 p = mower->transform().localPosition();
+            p.x = x;
+            mower->transform().SetLocalPosition(p);
+        }
         Step();
         Trace t = TakeTrace();
         if (!t.empty()) events.push_back({x, t});
@@ -129,7 +133,11 @@ TEST_F(PhysicsTest, ContactStartsAndEndsOnceAsABodyCrossesAStaticTrigger) {
     EXPECT_FLOAT_EQ(events[1].first, 2.5f);
     EXPECT_EQ(events[1].second, (Trace{"region-mower", "mower-region"}));
     // A static shape moved onto a resting body starts a contact as well.
-    FindByPath("region")->transform().localPosition.x = 5;
+    {
+        glm::vec3 p = FindByPath("region")->transform().localPosition();
+        p.x = 5;
+        FindByPath("region")->transform().SetLocalPosition(p);
+    }
     Step();
     EXPECT_EQ(TakeTrace(), (Trace{"region+mower", "mower+region"}));
 }
@@ -228,6 +236,18 @@ TEST_F(PhysicsTest, ShapesAppearingResizingAndSwitchingTriggerAreSeenAtTheNextSt
     EXPECT_EQ(TakeTrace(), (Trace{"car-house", "house-car"}));
     EXPECT_EQ(car->transform().position().x, 10.0f) << "kinematic bodies are never pushed";
     (void)late;
+
+    // A shape put under a body, where it stands (the body at the origin: the same world pose),
+    // moves with the body from the next step: it now meets static shapes it lay on.
+    CircleCollider* pad = Circle("pad", {30, 0}, 1, true);
+    CircleCollider* flag = Circle("flag", {30, 0}, 0.5f, true);
+    GameObject* cart = Place("cart", {0, 0}, Body::Kinematic);
+    Step();
+    EXPECT_FALSE(Touching(pad, flag));
+    flag->gameObject()->SetParent(cart, true);
+    Step();
+    EXPECT_EQ(flag->attachedRigidbody(), cart->GetComponent<Rigidbody>());
+    EXPECT_TRUE(Touching(pad, flag));
 }
 
 TEST_F(PhysicsTest, SwitchedOffOrDestroyedRegionsLeaveTheCutListOnce) {
@@ -320,7 +340,7 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     std::vector<Collider*> statics;
     for (int i = 0; i < 300; ++i) {
         GameObject* go = CreateGameObject("s" + std::to_string(i));
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         go->transform().SetLocalEulerAngles({0, yaw(rng), 0});
         go->AddComponent<ContactLog>();
         Collider* c;
@@ -346,7 +366,7 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     std::vector<GameObject*> bodies;
     for (int i = 0; i < 8; ++i) {
         GameObject* go = CreateGameObject("b" + std::to_string(i));
-        go->transform().localPosition = {x(rng), 0, z(rng)};
+        go->transform().SetLocalPosition({x(rng), 0, z(rng)});
         go->AddComponent<ContactLog>();
         auto* rb = go->AddComponent<Rigidbody>();
         rb->useGravity = false;
@@ -358,11 +378,42 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     }
     std::vector<Trace> steps;
     for (int s = 0; s < 60; ++s) {
-        for (GameObject* b : bodies)
-            b->transform().localPosition += glm::vec3(unit(rng) - 0.3f, 0, unit(rng) - 0.4f);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const glm::vec3 move(unit(rng) - 0.3f, 0, unit(rng) - 0.4f);
+            // Bodies rest for stretches, so pairs kept from the last step are checked too.
+            if ((s / 4 + i) % 3 == 0)
+                bodies[i]->transform().SetLocalPosition(bodies[i]->transform().localPosition() + move);
+        }
         // Now and then a static shape moves or grows, so re-filing is exercised.
-        if (s % 7 == 3) statics[s]->transform().localPosition += glm::vec3(3, 0, -2);
+        if (s % 7 == 3)
+            statics[s]->transform().SetLocalPosition(statics[s]->transform().localPosition() +
+                                                     glm::vec3(3, 0, -2));
         if (s % 11 == 5) statics[s]->SetCenter({0, 0, 2});
+        // Changes that move nothing but decide which pairs count, next to resting bodies too.
+        if (s % 13 == 6) {
+            auto* rb = bodies[static_cast<std::size_t>(s) % bodies.size()]->GetComponent<Rigidbody>();
+            rb->SetKinematic(!rb->isKinematic());
+        }
+        if (s % 17 == 8) statics[s]->SetIsTrigger(!statics[s]->isTrigger());
+        if (s % 19 == 9) statics[s]->SetEnabled(false);
+        if (s % 19 == 12) statics[s - 3]->SetEnabled(true);
+        if (s % 23 == 10) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(false);
+        if (s % 23 == 14) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(true);
+        // A shape on a resting body that leaves the grid (a position that is not a number) and
+        // comes back to the same place.
+        if (s == 20) {
+            statics[0]->SetIsTrigger(true);
+            statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        }
+        if (s == 21) statics[0]->transform().SetLocalPosition(glm::vec3(std::nanf(""), 0, 0));
+        if (s == 23) statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        if (s == 30) {
+            // A new shape on a resting body.
+            GameObject* go = CreateGameObject("late");
+            go->transform().SetLocalPosition(bodies[2]->transform().localPosition());
+            go->AddComponent<ContactLog>();
+            go->AddComponent<CircleCollider>()->SetIsTrigger(true);
+        }
         World::Get().Frame(World::kFixedStep);
         Trace pairs;
         for (const auto& p : PhysicsWorld::Get().contacts())
@@ -407,7 +458,11 @@ TEST_F(PhysicsTest, EventsComeInCreationOrderEachStep) {
     EXPECT_EQ(TakeTrace(), expected);
     // Ends before starts within a step.
     auto* extra = Circle("extra", {20, 0}, 0.3f, true);
-    mower->transform().localPosition.x = 20;
+    {
+        glm::vec3 p = mower->transform().localPosition();
+        p.x = 20;
+        mower->transform().SetLocalPosition(p);
+    }
     Step();
     Trace t = TakeTrace();
     ASSERT_EQ(t.size(), 12u);
@@ -425,7 +480,11 @@ TEST_F(PhysicsTest, AShapeMadeAheadAndRenumberedMeetsContactsAsIfMadeWhenShown) 
     mower->TakeNewSerial();
     ahead->TakeNewSerial();
     ahead->gameObject()->SetActive(true);
-    mower->transform().localPosition.x = 40.5f;
+    {
+        glm::vec3 p = mower->transform().localPosition();
+        p.x = 40.5f;
+        mower->transform().SetLocalPosition(p);
+    }
     Step();
     EXPECT_EQ(TakeTrace(), (Trace{"mower+later", "later+mower", "mower+ahead", "ahead+mower"}));
 }
@@ -435,7 +494,7 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     Box("house", {5, 0}, {2, 2}, false);
     CircleCollider* bot = Circle("bot", {2, 0.3f}, 0.5f, false, Body::Dynamic);
     for (int i = 0; i < 20; ++i) {
-        bot->transform().localPosition.x += 0.25f;
+        bot->transform().SetLocalPosition(bot->transform().localPosition() + glm::vec3(0.25f, 0, 0));
         Step();
     }
     EXPECT_NEAR(bot->transform().position().x, 3.5f, 1e-4f);
@@ -446,7 +505,7 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     Box("hedge", {5, 20}, {2, 2}, false);
     CircleCollider* mower = Circle("mower", {2, 20}, 0.5f, true, Body::Dynamic);
     for (int i = 0; i < 20; ++i) {
-        mower->transform().localPosition.x += 0.25f;
+        mower->transform().SetLocalPosition(mower->transform().localPosition() + glm::vec3(0.25f, 0, 0));
         Step();
     }
     EXPECT_NEAR(mower->transform().position().x, 3.5f, 1e-4f);
@@ -455,7 +514,7 @@ TEST_F(PhysicsTest, SolidsPushMovingBodiesOutAlongTheShortestWay) {
     Box("turned", {5, 10}, {2, 2}, false, Body::None, 45);
     CircleCollider* bot2 = Circle("bot2", {2, 10}, 0.5f, false, Body::Dynamic);
     for (int i = 0; i < 20; ++i) {
-        bot2->transform().localPosition.x += 0.25f;
+        bot2->transform().SetLocalPosition(bot2->transform().localPosition() + glm::vec3(0.25f, 0, 0));
         Step();
     }
     EXPECT_NEAR(bot2->transform().position().x, 5 - std::sqrt(2.0f) - 0.5f, 1e-3f);
@@ -530,7 +589,7 @@ TEST_F(PhysicsTest, CapsuleFootprintFollowsItsAxisOnTheGround) {
         World::Get().Reset();
         GameObject* cam = Place("cam", {0, 0}, Body::Kinematic);
         cam->transform().SetLocalEulerAngles(c.euler);
-        cam->transform().localScale = glm::vec3(c.scale);
+        cam->transform().SetLocalScale(glm::vec3(c.scale));
         auto* capsule = cam->AddComponent<CapsuleCollider>();
         capsule->SetIsTrigger(true);
         capsule->SetRadius(1);
@@ -547,7 +606,11 @@ TEST_F(PhysicsTest, CapsuleFootprintFollowsItsAxisOnTheGround) {
 
 TEST_F(PhysicsTest, DebrisFallsBouncesAndSleeps) {
     GameObject* part = Place("part", {0, 0}, Body::Dynamic);
-    part->transform().localPosition.y = 5;
+    {
+        glm::vec3 p = part->transform().localPosition();
+        p.y = 5;
+        part->transform().SetLocalPosition(p);
+    }
     auto* rb = part->GetComponent<Rigidbody>();
     rb->useGravity = true;
     rb->bounciness = 0.5f;
@@ -571,9 +634,13 @@ TEST_F(PhysicsTest, DebrisFallsBouncesAndSleeps) {
 
     // A house's part: kinematic until hit, then an impulse sends it up and away, spinning.
     GameObject* house = CreateGameObject("house");
-    house->transform().localPosition = {10, 0, 0};
+    house->transform().SetLocalPosition({10, 0, 0});
     GameObject* piece = Place("piece", {1, 0}, Body::Kinematic, 0, house);
-    piece->transform().localPosition.y = 0.5f;
+    {
+        glm::vec3 p = piece->transform().localPosition();
+        p.y = 0.5f;
+        piece->transform().SetLocalPosition(p);
+    }
     auto* prb = piece->GetComponent<Rigidbody>();
     prb->useGravity = true;
     prb->groundOffset = 0.5f;
@@ -819,6 +886,39 @@ TEST(PhysicsGeometry, OverlapIsExactAndItsSeparationIsTheShortest) {
         }
     }
     EXPECT_GT(overlaps, 500);
+}
+
+// The contact checks answer without a separation through quick paths; they must agree with the
+// general test everywhere, most of all where shapes just touch. A big stadium (the camera's
+// activation capsule) and boxes (grass regions, houses) are swept across each other's edges in
+// steps far finer than the shapes.
+TEST(PhysicsGeometry, QuickAnswersAgreeWithTheGeneralTestAcrossTheEdge) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> ang(0, 6.2831853f), ext(0.2f, 6.0f), unit(0, 1);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 400; ++i) {
+        physics::Shape a, b;
+        a.kind = i % 2 ? physics::ShapeKind::Stadium : physics::ShapeKind::Box;
+        b.kind = physics::ShapeKind::Box;
+        for (physics::Shape* s : {&a, &b}) {
+            const float t = ang(rng);
+            s->axis = {std::cos(t), std::sin(t)};
+            s->half = {ext(rng), s->kind == physics::ShapeKind::Box ? ext(rng) : 0.0f};
+            s->radius = s->kind == physics::ShapeKind::Box ? 0.0f : ext(rng);
+        }
+        a.center = {unit(rng) * 300 - 150, unit(rng) * 300 - 150};
+        const float t = ang(rng);
+        const glm::vec2 dir{std::cos(t), std::sin(t)};
+        for (float d = 0; d < 20; d += 0.01f) {
+            b.center = a.center + dir * d;
+            physics::Separation sep;
+            const bool general = physics::Overlap(a, b, &sep);
+            ASSERT_EQ(physics::Overlap(a, b), general) << "pair " << i << " at " << d;
+            (general ? hits : misses)++;
+        }
+    }
+    EXPECT_GT(hits, 50000);
+    EXPECT_GT(misses, 50000);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(RenderTest, TrailsLayPointsAsTheObjectMovesAndForgetOldOnes) {
                           "Mower");
     auto* trail = go->GetComponent<TrailRenderer>();
     for (int i = 0; i < 60; ++i) {
-        go->transform().localPosition.x += 0.1f;
+        go->transform().SetLocalPosition(go->transform().localPosition() + glm::vec3(0.1f, 0, 0));
         Frame();
     }
     ASSERT_GE(trail->positionCount(), 8);

@@ -63,9 +63,9 @@ protected:
         Log::TakeCaptured();
         // A parent that moves, turns and scales, so world and local values differ.
         parent_ = CreateGameObject("parent");
-        parent_->transform().localPosition = {10, 0, 0};
+        parent_->transform().SetLocalPosition({10, 0, 0});
         parent_->transform().SetLocalEulerAngles({0, 90, 0});
-        parent_->transform().localScale = glm::vec3(2);
+        parent_->transform().SetLocalScale(glm::vec3(2));
         go_ = CreateGameObject("go", parent_);
     }
     static void Seconds(double s) { Frame(static_cast<int>(std::ceil(s * 60 - 1e-6))); }
@@ -94,22 +94,22 @@ TEST_F(TweenTest, EveryKindEndsExactlyOnItsTarget) {
     const std::vector<Case> cases = {
         {"scale",
          [](GameObject* g) { return Tween::Scale(g, glm::vec3(1.2f, 1.5f, 0), 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localScale, {1.2f, 1.5f, 0}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localScale(), {1.2f, 1.5f, 0}); }},
         {"scale uniform",
          [](GameObject* g) { return Tween::Scale(g, 0.0f, 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localScale, glm::vec3(0)); }},
+         [](GameObject* g) { ExpectVec(g->transform().localScale(), glm::vec3(0)); }},
         {"local move",
          [](GameObject* g) { return Tween::LocalMove(g, {1, 2, 3}, 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localPosition, {1, 2, 3}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localPosition(), {1, 2, 3}); }},
         {"local move x",
          [](GameObject* g) { return Tween::LocalMoveX(g, 5, 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localPosition, {5, 7, 8}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localPosition(), {5, 7, 8}); }},
         {"local move y",
          [](GameObject* g) { return Tween::LocalMoveY(&g->transform(), 5, 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localPosition, {6, 5, 8}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localPosition(), {6, 5, 8}); }},
         {"local move z",
          [](GameObject* g) { return Tween::LocalMoveZ(g, 5, 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localPosition, {6, 7, 5}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localPosition(), {6, 7, 5}); }},
         {"move (world)",
          [](GameObject* g) { return Tween::Move(g, {4, 6, 8}, 0.5f); },
          [](GameObject* g) { ExpectVec(g->transform().position(), {4, 6, 8}, 1e-4f); }},
@@ -131,13 +131,13 @@ TEST_F(TweenTest, EveryKindEndsExactlyOnItsTarget) {
          [](GameObject* g) { ExpectVec(g->transform().position(), {4, 6, 8}, 1e-4f); }},
         {"local jump, no jump count",
          [](GameObject* g) { return Tween::LocalJump(g, {-230, -65, 0}, -110, 0, 0.5f); },
-         [](GameObject* g) { ExpectVec(g->transform().localPosition, {-230, -65, 0}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localPosition(), {-230, -65, 0}); }},
         {"shake position",
          [](GameObject* g) { return Tween::ShakePosition(g, 0.5f, 100, 100, 90, true); },
-         [](GameObject* g) { ExpectVec(g->transform().localPosition, {6, 7, 8}); }},
+         [](GameObject* g) { ExpectVec(g->transform().localPosition(), {6, 7, 8}); }},
         {"shake scale",
          [](GameObject* g) { return Tween::ShakeScale(g, 0.5f, glm::vec3(0.2f), 2, 90, false); },
-         [](GameObject* g) { ExpectVec(g->transform().localScale, glm::vec3(1)); }},
+         [](GameObject* g) { ExpectVec(g->transform().localScale(), glm::vec3(1)); }},
         {"float",
          [](GameObject* g) { return Tween::ToFloat(g, [] { return number; }, [](float v) { number = v; }, 20, 0.5f); },
          [](GameObject*) { EXPECT_EQ(number, 20.0f); }},
@@ -162,7 +162,7 @@ TEST_F(TweenTest, EveryKindEndsExactlyOnItsTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* g = CreateGameObject(c.name, parent_);
-        g->transform().localPosition = {6, 7, 8};
+        g->transform().SetLocalPosition({6, 7, 8});
         number = 3;
         tint = {1, 1, 1, 1};
         int completed = 0;
@@ -180,7 +180,7 @@ TEST_F(TweenTest, EveryKindEndsExactlyOnItsTarget) {
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndEasesHitTheirEnds) {
     Tween::LocalMoveX(go_, 1, 1.0f);
     Seconds(0.5);
-    EXPECT_NEAR(tr().localPosition.x, 0.75f, 1e-4f);  // 1 − (1 − 0.5)²
+    EXPECT_NEAR(tr().localPosition().x, 0.75f, 1e-4f);  // 1 − (1 − 0.5)²
 
     for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InOutSine, Ease::OutBack,
                    Ease::OutBounce, Ease::Flash, Ease::InFlash}) {
@@ -202,10 +202,10 @@ TEST_F(TweenTest, DefaultEaseIsOutQuadAndEasesHitTheirEnds) {
 }
 
 TEST_F(TweenTest, ArcsRiseByTheirPowerAndTurnsTakeTheShortWay) {
-    tr().localPosition = {0, 0, 0};
+    tr().SetLocalPosition({0, 0, 0});
     Tween::LocalJump(go_, {4, 0, 0}, 2, 1, 1.0f).SetEase(Ease::Linear);
     Seconds(0.5);
-    ExpectVec(tr().localPosition, {2, 2, 0}, 1e-3f);  // the top of the one hop
+    ExpectVec(tr().localPosition(), {2, 2, 0}, 1e-3f);  // the top of the one hop
 
     GameObject* two = CreateGameObject("two");
     Tween::Jump(two, {4, 0, 0}, -1, 2, 1.0f).SetEase(Ease::Linear);
@@ -224,12 +224,12 @@ TEST_F(TweenTest, ArcsRiseByTheirPowerAndTurnsTakeTheShortWay) {
 }
 
 TEST_F(TweenTest, ShakesStayWithinStrengthAndLeaveZAlone) {
-    tr().localPosition = {6, 7, 8};
+    tr().SetLocalPosition({6, 7, 8});
     Tween::ShakePosition(go_, 1.0f, 100, 10, 90, false).SetEase(Ease::Linear);
     float farthest = 0;
     for (int i = 0; i < 55; ++i) {
         Frame();
-        const glm::vec3 off = tr().localPosition - glm::vec3(6, 7, 8);
+        const glm::vec3 off = tr().localPosition() - glm::vec3(6, 7, 8);
         EXPECT_EQ(off.z, 0.0f);
         EXPECT_LE(std::abs(off.x), 100.001f);
         EXPECT_LE(std::abs(off.y), 100.001f);
@@ -267,7 +267,11 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
                      std::to_string(c.seconds));
         World::Get().Reset();
         GameObject* g = CreateGameObject("g");
-        g->transform().localPosition.x = c.relative ? 5.0f : 0.0f;
+        {
+            glm::vec3 p = g->transform().localPosition();
+            p.x = c.relative ? 5.0f : 0.0f;
+            g->transform().SetLocalPosition(p);
+        }
         int completed = 0;
         Tween t = Tween::LocalMoveX(g, 1, 0.5f)
                       .SetEase(Ease::Linear)
@@ -276,9 +280,9 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
                       .OnComplete([&] { ++completed; });
         Seconds(c.seconds);
         if (c.done)
-            EXPECT_EQ(g->transform().localPosition.x, c.x);
+            EXPECT_EQ(g->transform().localPosition().x, c.x);
         else
-            EXPECT_NEAR(g->transform().localPosition.x, c.x, 2e-3f);
+            EXPECT_NEAR(g->transform().localPosition().x, c.x, 2e-3f);
         EXPECT_EQ(completed, c.done ? 1 : 0);
         EXPECT_EQ(t.IsActive(), !c.done);
     }
@@ -311,12 +315,12 @@ TEST_F(TweenTest, SequenceCallbacksFollowTheTimelineInInsertionOrder) {
     World::Get().Frame(5.0f);
     EXPECT_EQ(log_, (std::vector<std::string>{"a@0", "x done", "scale done", "c@0.25", "y done", "b@0.5",
                                               "inner@1", "d@1", "e@1.25", "done"}));
-    ExpectVec(tr().localPosition, {1, 1, 1});
+    ExpectVec(tr().localPosition(), {1, 1, 1});
     EXPECT_FALSE(s.IsActive());
 
     // Frame by frame, twice over: each callback once per loop, the sequence's completion once.
     log_.clear();
-    tr().localPosition = glm::vec3(0);
+    tr().SetLocalPosition(glm::vec3(0));
     build(2);
     Seconds(3);
     const std::vector<std::string> loop = {"a@0",   "scale done", "c@0.25", "x done", "y done",
@@ -338,16 +342,16 @@ TEST_F(TweenTest, SequenceItemsStartFromWhereThePreviousOneLeftOff) {
                  .OnComplete([&] { ++done; });
     EXPECT_FLOAT_EQ(s.Duration(), 2.9f);
     Seconds(0.9);
-    ExpectVec(tr().localScale, glm::vec3(1));
+    ExpectVec(tr().localScale(), glm::vec3(1));
     Seconds(0.85);  // 1.75: the end of the first scale
-    EXPECT_NEAR(tr().localScale.x, 1.2f, 1e-3f);
+    EXPECT_NEAR(tr().localScale().x, 1.2f, 1e-3f);
     Seconds(0.1);  // two thirds of the way back
-    EXPECT_NEAR(tr().localScale.x, 1.2f - 0.2f * 2 / 3, 2e-3f);
+    EXPECT_NEAR(tr().localScale().x, 1.2f - 0.2f * 2 / 3, 2e-3f);
     Seconds(0.45);  // 2.3: in the move's delay
-    EXPECT_EQ(tr().localPosition.x, 0.0f);
+    EXPECT_EQ(tr().localPosition().x, 0.0f);
     Seconds(0.6);
-    ExpectVec(tr().localScale, glm::vec3(1));
-    EXPECT_EQ(tr().localPosition.x, 3.0f);
+    ExpectVec(tr().localScale(), glm::vec3(1));
+    EXPECT_EQ(tr().localPosition().x, 3.0f);
     EXPECT_EQ(done, 1);
 }
 
@@ -355,7 +359,7 @@ TEST_F(TweenTest, SequenceEaseAndYoyoShapeTheWholeTimeline) {
     // In-flash over the whole sequence: at half time the playhead is at an eighth.
     Tween::Sequence().Append(Tween::LocalMoveX(go_, 1, 1.0f).SetEase(Ease::Linear)).SetEase(Ease::InFlash);
     Seconds(0.5);
-    EXPECT_NEAR(tr().localPosition.x, 0.125f, 1e-3f);
+    EXPECT_NEAR(tr().localPosition().x, 0.125f, 1e-3f);
 
     // There and back: the callback at the far end fires once per pass.
     GameObject* g = CreateGameObject("g");
@@ -366,16 +370,16 @@ TEST_F(TweenTest, SequenceEaseAndYoyoShapeTheWholeTimeline) {
         .SetLoops(2, LoopMode::Yoyo)
         .OnComplete([&] { ++done; });
     Seconds(0.75);
-    EXPECT_NEAR(g->transform().localPosition.x, 0.5f, 2e-3f);
+    EXPECT_NEAR(g->transform().localPosition().x, 0.5f, 2e-3f);
     EXPECT_EQ(calls, 2);
     Seconds(0.5);
-    EXPECT_EQ(g->transform().localPosition.x, 0.0f);
+    EXPECT_EQ(g->transform().localPosition().x, 0.0f);
     EXPECT_EQ(done, 1);
 }
 
 TEST_F(TweenTest, ForeverSequenceOfArcsKeepsCycling) {
     // The tutorial hand: four arcs with the flash ease, restarting forever.
-    tr().localPosition = {20, -65, 0};
+    tr().SetLocalPosition({20, -65, 0});
     auto hand = Tween::Sequence();
     hand.Append(Tween::LocalJump(go_, {-230, -65, 0}, -110, 0, 2.5f).SetEase(Ease::Flash))
         .Append(Tween::LocalJump(go_, {20, -65, 0}, 120, 0, 2.5f).SetEase(Ease::Flash))
@@ -383,9 +387,9 @@ TEST_F(TweenTest, ForeverSequenceOfArcsKeepsCycling) {
         .Append(Tween::LocalJump(go_, {20, -65, 0}, 120, 0, 2.5f).SetEase(Ease::Flash))
         .SetLoops(-1);
     Seconds(22.5);  // two loops and the first arc of the third
-    ExpectVec(tr().localPosition, {-230, -65, 0}, 1e-2f);
+    ExpectVec(tr().localPosition(), {-230, -65, 0}, 1e-2f);
     Seconds(1.25);  // the middle of the second arc: halfway across, at its peak
-    ExpectVec(tr().localPosition, {-105, 55, 0}, 1e-2f);
+    ExpectVec(tr().localPosition(), {-105, 55, 0}, 1e-2f);
     EXPECT_TRUE(hand.IsActive());
 }
 
@@ -398,12 +402,12 @@ TEST_F(TweenTest, OverlappingTweensLastMadeWinsAndKillStopsBoth) {
     Seconds(0.5);
     // The second's curve wins; it read its start after the first had written its first frame.
     const float start = 1.0f + 1.0f / 60.0f;
-    EXPECT_NEAR(tr().localScale.x, start * 0.5f + 3 * 0.5f, 1e-3f);
+    EXPECT_NEAR(tr().localScale().x, start * 0.5f + 3 * 0.5f, 1e-3f);
     EXPECT_TRUE(first.IsActive());
     EXPECT_EQ(Tweens::Kill(go_), 2);
-    const glm::vec3 frozen = tr().localScale;
+    const glm::vec3 frozen = tr().localScale();
     Seconds(1);
-    ExpectVec(tr().localScale, frozen);
+    ExpectVec(tr().localScale(), frozen);
     EXPECT_FALSE(first.IsActive() || second.IsActive());
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
@@ -452,10 +456,10 @@ TEST_F(TweenTest, KillingATweenInsideASequenceOnlyMutesIt) {
         .OnComplete([&] { ++done; });
     Seconds(0.25);
     EXPECT_EQ(Tweens::Kill(go_), 1);
-    const float frozen = tr().localPosition.x;
+    const float frozen = tr().localPosition().x;
     Seconds(0.5);
-    EXPECT_EQ(tr().localPosition.x, frozen);
-    EXPECT_EQ(other->transform().localPosition.x, 1.0f);
+    EXPECT_EQ(tr().localPosition().x, frozen);
+    EXPECT_EQ(other->transform().localPosition().x, 1.0f);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(done, 1);
 }
@@ -466,12 +470,12 @@ TEST_F(TweenTest, KillCompletesOnRequestAndStaleHandlesAreInert) {
     Seconds(0.5);
     quiet.Kill();
     EXPECT_EQ(done, 0);
-    EXPECT_LT(tr().localPosition.x, 4.0f);
+    EXPECT_LT(tr().localPosition().x, 4.0f);
 
     Tween loud = Tween::Scale(go_, 3, 1.0f).SetLoops(-1, LoopMode::Yoyo).OnComplete([&] { ++done; });
     Seconds(1.5);  // on the way back
     loud.Kill(true);
-    ExpectVec(tr().localScale, glm::vec3(3));
+    ExpectVec(tr().localScale(), glm::vec3(3));
     EXPECT_EQ(done, 1);
 
     // The freed slot is reused; the old handles must not reach the new tween.
@@ -483,7 +487,7 @@ TEST_F(TweenTest, KillCompletesOnRequestAndStaleHandlesAreInert) {
     EXPECT_TRUE(fresh.IsActive());
     EXPECT_FALSE(quiet.IsActive() || loud.IsActive() || Tween().IsActive());
     Seconds(1);
-    EXPECT_EQ(tr().localPosition.y, 2.0f);
+    EXPECT_EQ(tr().localPosition().y, 2.0f);
     EXPECT_EQ(done, 1);
 }
 
@@ -521,30 +525,34 @@ TEST_F(TweenTest, GameTimeStopsAtTimeScaleZeroRealTimeGoesOn) {
     Tween late = Tween::LocalMoveX(delayed, 1, 0.5f).SetDelay(0.25f);
     Time::SetTimeScale(0);
     Seconds(1);
-    EXPECT_EQ(tr().localPosition.x, 0.0f);
+    EXPECT_EQ(tr().localPosition().x, 0.0f);
     EXPECT_TRUE(game.IsPlaying());
     EXPECT_FALSE(late.IsPlaying());  // its delay is on game time too
-    EXPECT_EQ(real->transform().localPosition.x, 1.0f);
+    EXPECT_EQ(real->transform().localPosition().x, 1.0f);
     EXPECT_FALSE(onReal.IsActive());
     Time::SetTimeScale(1);
     Seconds(0.75);
-    EXPECT_EQ(tr().localPosition.x, 1.0f);
-    EXPECT_EQ(delayed->transform().localPosition.x, 1.0f);
+    EXPECT_EQ(tr().localPosition().x, 1.0f);
+    EXPECT_EQ(delayed->transform().localPosition().x, 1.0f);
 }
 
 TEST_F(TweenTest, StartValuesAreReadWhenTheDelayEnds) {
     // Set after the tween was made, in the same frame: the tween starts from there.
     Tween::Scale(go_, 2, 1.0f).SetEase(Ease::Linear);
-    tr().localScale = glm::vec3(0);
+    tr().SetLocalScale(glm::vec3(0));
     Seconds(0.5);
-    EXPECT_NEAR(tr().localScale.x, 1.0f, 2e-3f);
+    EXPECT_NEAR(tr().localScale().x, 1.0f, 2e-3f);
 
     GameObject* g = CreateGameObject("g");
     Tween::LocalMoveX(g, 10, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
     Seconds(0.25);
-    g->transform().localPosition.x = 5;  // during the delay
+    {
+        glm::vec3 p = g->transform().localPosition();
+        p.x = 5;
+        g->transform().SetLocalPosition(p);
+    }  // during the delay
     Seconds(0.5);
-    EXPECT_NEAR(g->transform().localPosition.x, 7.5f, 0.05f);
+    EXPECT_NEAR(g->transform().localPosition().x, 7.5f, 0.05f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,7 +580,7 @@ TEST_F(TweenTest, BadInputIsALogLineAndASafeFallback) {
     EXPECT_TRUE(LogHas(lines, "randomness must be 0 to 180"));
     EXPECT_TRUE(LogHas(lines, "the sequence already plays"));
     EXPECT_TRUE(LogHas(lines, "the tween is gone or was never made"));
-    EXPECT_EQ(tr().localPosition.x, 3.0f);
+    EXPECT_EQ(tr().localPosition().x, 3.0f);
     EXPECT_EQ(done, 1);
     Seconds(10);
     EXPECT_TRUE(forever.IsActive());
@@ -597,7 +605,7 @@ TEST_F(TweenSceneTest, DialogSlidesInAndDestroysItselfWhenClosed) {
     GameObject* dialog = FindByPath("FrontUI/Dialog");
     ASSERT_NE(dialog, nullptr);
     Seconds(1);
-    EXPECT_EQ(dialog->transform().localPosition.y, 200.0f);
+    EXPECT_EQ(dialog->transform().localPosition().y, 200.0f);
     EXPECT_EQ(TweenDialog::ticks, 2);
     dialog->GetComponent<TweenDialog>()->Close();
     Seconds(1.5);

@@ -143,7 +143,12 @@ TEST_F(GlRendererTest, MeshesGoToTheGpuOnlyWhenTheirVersionChanged) {
              own->RecalculateNormals();
          },
          1},
-        {"moved, not rebuilt", [&] { FindByPath("cone0")->transform().localPosition.x = 1.5f; }, 0},
+        {"moved, not rebuilt",
+         [&] {
+             Transform& t = FindByPath("cone0")->transform();
+             t.SetLocalPosition({1.5f, t.localPosition().y, t.localPosition().z});
+         },
+         0},
     };
     for (const Step& s : steps) {
         s.change();
@@ -238,7 +243,7 @@ TEST_F(GlRendererTest, KeptCopiesOnTheGpuFollowAMovedProp) {
     Draw();
     ASSERT_EQ(pixel(left, kH / 2), "red");
     ASSERT_EQ(pixel(kW / 2, up), "green");
-    FindByPath("Left")->transform().localPosition = {2, 0, 10};
+    FindByPath("Left")->transform().SetLocalPosition({2, 0, 10});
     for (int f = 0; f < 12; ++f) Draw();
     EXPECT_EQ(pixel(right, kH / 2), "red");
     EXPECT_EQ(pixel(left, kH / 2), "blue");

@@ -238,7 +238,7 @@ TEST_F(RenderFrameTest, FewOfAKindAndGrassMergeIntoOneDrawPerState) {
     };
     Transform& moving = FindByPath("cone0")->transform();
     for (int f = 0; f < 3; ++f) {
-        moving.localPosition.y += 0.1f;
+        moving.SetLocalPosition(moving.localPosition() + glm::vec3(0, 0.1f, 0));
         EXPECT_EQ(mergedAndInstanced(Build()), std::make_pair(2 * cone + cube + 3, 1)) << "frame " << f;
     }
     for (int f = 0; f < int(ScenePass::kStillFrames); ++f) Build();
@@ -357,7 +357,7 @@ TEST_F(RenderFrameTest, TrailRibbonFacesTheCameraAndTapersToItsEndWidth) {
               "endWidth": 0.2, "minVertexDistance": 0.05, "material": "flat"}]})"});
     GameObject* runner = FindByPath("Runner");
     for (int i = 0; i < 50; ++i) {
-        runner->transform().localPosition.x += 0.1f;
+        runner->transform().SetLocalPosition(runner->transform().localPosition() + glm::vec3(0.1f, 0, 0));
         Frame();
     }
     const DrawList& list = Build();
@@ -510,7 +510,7 @@ TEST_F(RenderFrameTest, UiTextIsPixelSharpAtRestAndScalesWithoutANewLayout) {
     }
     const std::vector<UiVertex> atRest = first.uiVertices;
     // A pulsing button: the label grows by a fifth about its centre, with the same layout.
-    FindByPath("UI/label")->transform().localScale = glm::vec3(1.2f);
+    FindByPath("UI/label")->transform().SetLocalScale(glm::vec3(1.2f));
     const DrawList& scaled = Build();
     EXPECT_EQ(builder.text().Layouts(), 0);
     ASSERT_EQ(scaled.uiVertices.size(), atRest.size());

@@ -23,7 +23,7 @@ protected:
         ASSERT_NE(bar, nullptr);
     }
     static void Wait(double seconds) { Frame(static_cast<int>(seconds * 60 + 0.5)); }
-    glm::vec3 At() const { return bar->transform().localPosition; }
+    glm::vec3 At() const { return bar->transform().localPosition(); }
     Snackbox* bar = nullptr;
 };
 

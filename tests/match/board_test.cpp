@@ -91,7 +91,7 @@ protected:
     LeaderBoard* Board() { return LeaderBoard::Instance.Get(); }
     std::string LineText(int i) { return Board()->infoLine[static_cast<std::size_t>(i)]->text; }
     float LineY(int i) {
-        return Board()->trInfoLine[static_cast<std::size_t>(i)]->gameObject()->transform().localPosition.y;
+        return Board()->trInfoLine[static_cast<std::size_t>(i)]->gameObject()->transform().localPosition().y;
     }
     GameObject* PlayerObject() { return FindByPath("Player"); }
     Crawn* Crown() { return GameMain::Instance->Crawn->GetComponent<Crawn>(); }
@@ -191,7 +191,7 @@ TEST_F(BoardHudTest, TheRefreshSortsFromThreeSecondsOnWhileTheMatchRunsAndCrowns
     Board()->addPlayer("Ann", {});
     Board()->addPlayer("Bob", {});
     Board()->addScore("Ann", 7);
-    PlayerObject()->transform().localScale = glm::vec3(2.0f);
+    PlayerObject()->transform().SetLocalScale(glm::vec3(2.0f));
 
     Seconds(3.5f);  // the match has not started: nothing is sorted
     EXPECT_EQ(Board()->Leader, "");
@@ -206,7 +206,7 @@ TEST_F(BoardHudTest, TheRefreshSortsFromThreeSecondsOnWhileTheMatchRunsAndCrowns
     // The crown rides 2 units above the leader in the leader's scaled space.
     GameObject* crown = Crown()->gameObject();
     EXPECT_EQ(crown->parent(), PlayerObject());
-    EXPECT_EQ(crown->transform().localPosition, glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(crown->transform().localPosition(), glm::vec3(0.0f, 2.0f, 0.0f));
     EXPECT_NEAR(crown->transform().position().y, 4.0f, 1e-4f);
     EXPECT_NEAR(crown->transform().lossyScale().x, 2.0f, 1e-4f);
 
@@ -300,7 +300,7 @@ TEST_F(BoardHudTest, AnArrowStaysInTheBandAlongTheEdgesAndPointsOutwards) {
         HelpArrow* arrow = go->GetComponent<HelpArrow>();
         arrow->target = target;
         Frame(3);
-        const glm::vec3 local = go->transform().localPosition;
+        const glm::vec3 local = go->transform().localPosition();
         EXPECT_NEAR(local.x, c.local.x, 0.01f);
         EXPECT_NEAR(local.y, c.local.y, 0.01f);
         EXPECT_EQ(arrow->imgArrow->enabled(), c.shown);
@@ -607,7 +607,7 @@ TEST_F(BoardMatchTest, TheCrownGoesToWhicheverMowerLeads) {
     GameObject* crown = main->Crawn.Get();
     ASSERT_NE(crown, nullptr);
     EXPECT_EQ(crown->parent(), bot->gameObject());
-    EXPECT_EQ(crown->transform().localPosition, glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(crown->transform().localPosition(), glm::vec3(0.0f, 2.0f, 0.0f));
 
     board->addScore(Var::playerName, 900);
     Seconds(0.2f);
@@ -720,7 +720,7 @@ TEST_F(BoardMatchTest, EveryBotsArrowKeepsToTheEdgeBandAndOnlyBiggerBotsShowTheS
         SCOPED_TRACE(bot->enemyName);
         const Rect band = arrow->arrowParentRect->rect();
         const float X = band.xMax(), Y = band.yMax(), c = arrow->coeff, o = arrow->offset;
-        const glm::vec3 p = arrow->gameObject()->transform().localPosition;
+        const glm::vec3 p = arrow->gameObject()->transform().localPosition();
         EXPECT_LE(std::abs(p.x), X - o + 1e-3f);
         EXPECT_LE(p.y, Y - o + 1e-3f);
         EXPECT_GE(p.y, std::min(5 * o - Y, c - Y) - 1e-3f);

@@ -302,7 +302,7 @@ TEST_F(BotsTest, AScoreStrictlyAboveTheThresholdGrowsTheBot) {
     EXPECT_FLOAT_EQ(e->inputRadius, (main->scaleNum[0] + 2) * 0.25f) << "from the level before";
     EXPECT_FLOAT_EQ(e->_trail->startWidth, width + 0.5f);
     RunSeconds(0.7f);
-    EXPECT_NEAR(e->transform().localScale.x, main->scaleNum[1], 1e-4f);
+    EXPECT_NEAR(e->transform().localScale().x, main->scaleNum[1], 1e-4f);
     EXPECT_TRUE(e->eatPlayerDO) << "bigger than the level-0 player: it may hunt";
 
     // At the top the level stays while speed keeps growing.

@@ -226,7 +226,7 @@ TEST_F(HudLabelsTest, TheNearerOfTwoOverlappingLabelsShowsWithoutFlicker) {
 
     // a grows (as at a level-up): its label rides higher, so at the same spot on the screen its
     // bot is far nearer the camera than b, and its label takes over.
-    a->transform().localScale = glm::vec3(3.0f);
+    a->transform().SetLocalScale(glm::vec3(3.0f));
     HoldLabels({{a, at}, {b, at + glm::vec2(250.0f, -30.0f) * unit}}, fade);
     EXPECT_FLOAT_EQ(ga->shown, 1.0f);
     EXPECT_FLOAT_EQ(gb->shown, 0.0f);

@@ -439,12 +439,13 @@ TEST_F(ObjectsTest, WheelsTurnOnlyWhileSeen) {
     Wheel* far = Put(std::string(kObj) + "Car_1", {-300, 0, -300})->GetComponentInChildren<Wheel>();
     ASSERT_TRUE(near && far);
     Frame(3);
-    const glm::quat nearStart = near->transform().localRotation, farStart = far->transform().localRotation;
+    const glm::quat nearStart = near->transform().localRotation(),
+                    farStart = far->transform().localRotation();
     Seconds(0.5f);
     EXPECT_TRUE(near->isRotate);
     EXPECT_FALSE(far->isRotate);
-    EXPECT_GT(std::abs(glm::dot(nearStart, near->transform().localRotation) - 1.0f), 1e-4f) << "it turned";
-    EXPECT_EQ(far->transform().localRotation, farStart);
+    EXPECT_GT(std::abs(glm::dot(nearStart, near->transform().localRotation()) - 1.0f), 1e-4f) << "it turned";
+    EXPECT_EQ(far->transform().localRotation(), farStart);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,7 +490,7 @@ TEST_F(ObjectsTest, APickupPointsItsArrowSpinsInSightAndGivesThePlayerItsEffectO
     EXPECT_FLOAT_EQ(p->joystick->moveSpeed, speed + 0.4f);
     Seconds(0.3f);
     EXPECT_GT(go->transform().position().y, at.y);
-    EXPECT_LT(go->transform().localScale.x, 1.0f);
+    EXPECT_LT(go->transform().localScale().x, 1.0f);
     Seconds(1.0f);
     EXPECT_EQ(FindByPath("BoostSpeed"), nullptr) << "destroyed after its second";
     EXPECT_FALSE(arrow->imgArrow->enabled()) << "its arrow hides";
@@ -554,7 +555,7 @@ TEST_F(ObjectsTest, TheMapsGiftStandsOnOneOfItsPlacesSpinsAndPointsItsArrow) {
         bool onAPlace = false;
         for (auto& place : gift->RespawnPlace) onAPlace |= place.Get() == parent;
         EXPECT_TRUE(onAPlace);
-        EXPECT_EQ(gift->transform().localPosition, glm::vec3(0, GiftGame::kPlaceHeight, 0));
+        EXPECT_EQ(gift->transform().localPosition(), glm::vec3(0, GiftGame::kPlaceHeight, 0));
         places.insert(parent->name());
         if (seed == 1) {
             HelpArrow* arrow = gift->arrow.Get();

@@ -228,7 +228,7 @@ TEST_F(PlayerTest, AStraightDriveOverTheMeadowScoresAndGrowsAsTheTablesSay) {
     // no further level comes meanwhile.
     Touch(false);
     Frame(60);
-    EXPECT_NEAR(p->transform().localScale.x, main->scaleNum[1], 1e-4f);
+    EXPECT_NEAR(p->transform().localScale().x, main->scaleNum[1], 1e-4f);
     EXPECT_NEAR(p->soundPlayer->pitch, 0.82f, 0.01f) << "back to idle at rest";
     Frame(300);
     // The follow rig has pulled back along its view with the mower's growth, and the activation
@@ -515,12 +515,12 @@ TEST_F(PlayerTest, ContactWithABotIsDecidedByLevel) {
     EXPECT_TRUE(p->gameObject()->activeSelf());
     main->gameOverDO = false;
 
-    const glm::vec3 at = p->transform().position(), size = p->transform().localScale;
+    const glm::vec3 at = p->transform().position(), size = p->transform().localScale();
     p->ContactEnemy(bot, 3, "Big", kill);
     GameObject* skull = Root("Skull");
     ASSERT_NE(skull, nullptr) << "a skull stays where the mower was";
     EXPECT_EQ(skull->transform().position(), at);
-    EXPECT_EQ(skull->transform().localScale, size);
+    EXPECT_EQ(skull->transform().localScale(), size);
     EXPECT_FALSE(p->gameObject()->activeSelf());
     EXPECT_FALSE(p->enabled());
     EXPECT_EQ(Var::KillerName, "Big");
@@ -582,7 +582,7 @@ TEST_F(PlayerTest, WithoutAMatchTheMowerOnlyWearsItsSkinPlaysAndShakes) {
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 30; ++i) {
         Frame();
-        float y = p->_model->transform().localPosition.y;
+        float y = p->_model->transform().localPosition().y;
         lo = std::min(lo, y);
         hi = std::max(hi, y);
     }

@@ -192,7 +192,7 @@ TEST_F(MatchGifts, TheBoxOpensOnlyForAWatchedVideoAndShowsTheSkinWhileItsQuestIs
         gift->OnClickOpenGift(false);
         Seconds(7);
         EXPECT_FALSE(gift->trReward->activeSelf());  // the box is gone, the reward panel is up
-        EXPECT_NEAR(gift->rewardWindow->transform().localScale.x, 1.0f, 1e-3f);
+        EXPECT_NEAR(gift->rewardWindow->transform().localScale().x, 1.0f, 1e-3f);
         EXPECT_EQ(gift->RewardSkin->activeSelf(), !questDone);
         gift->Close();
         Seconds(4);

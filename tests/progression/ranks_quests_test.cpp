@@ -224,12 +224,12 @@ TEST_F(Progression, TheQuestDialogFollowsTheRankUpDialog) {
     EXPECT_EQ(Dialogs("QuestUp"), 0);
     EXPECT_FALSE(Prefs::HasKey("Quest_4"));
     Seconds(1.0f);
-    EXPECT_FLOAT_EQ(DialogObject("RankUp/panel")->transform().localPosition.y, Window::kOpenHeight);
+    EXPECT_FLOAT_EQ(DialogObject("RankUp/panel")->transform().localPosition().y, Window::kOpenHeight);
 
     Tap("FrontUI/RankUp/panel/accept");
     EXPECT_EQ(DontDestroy::Instance->_click->clip, "sounds/effect_1.ogg");
     Seconds(0.95f);  // the shrinking: 0.9 s under one in-flash curve
-    EXPECT_FLOAT_EQ(DialogObject("RankUp/panel/accept")->transform().localScale.x, 0.0f) << "shrunk away";
+    EXPECT_FLOAT_EQ(DialogObject("RankUp/panel/accept")->transform().localScale().x, 0.0f) << "shrunk away";
     Seconds(1.55f);
     EXPECT_EQ(Dialogs("RankUp"), 0);
     EXPECT_EQ(Dialogs("QuestUp"), 1);
@@ -416,13 +416,13 @@ TEST_F(Progression, TheBackKeyClosesEveryDialog) {
         ASSERT_TRUE(Window::Create((*Var::MainPrefabs).*c.tmpl, "test"));
         GameObject* panel = DialogObject((std::string(c.name) + "/panel").c_str());
         ASSERT_NE(panel, nullptr);
-        EXPECT_FLOAT_EQ(panel->transform().localPosition.y, Window::kClosedHeight);
+        EXPECT_FLOAT_EQ(panel->transform().localPosition().y, Window::kClosedHeight);
         Seconds(2.0f);
-        EXPECT_FLOAT_EQ(panel->transform().localPosition.y, Window::kOpenHeight);
+        EXPECT_FLOAT_EQ(panel->transform().localPosition().y, Window::kOpenHeight);
         BackKey();
         BackKey();  // a second press while closing changes nothing
         Seconds(0.95f);
-        if (c.shrinks) EXPECT_FLOAT_EQ(panel->Find(c.shrinks)->transform().localScale.x, 0.0f);
+        if (c.shrinks) EXPECT_FLOAT_EQ(panel->Find(c.shrinks)->transform().localScale().x, 0.0f);
         Seconds(1.55f);
         EXPECT_EQ(Dialogs(c.name), 0);
     }

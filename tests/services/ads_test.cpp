@@ -256,11 +256,11 @@ TEST_F(AdsTest, NoVideoAnywhereShowsTheMessageAndGrantsNothing) {
     // ends exactly where it rested.
     glm::vec3 shown = bar->endPos;
     Wait(0.5);
-    EXPECT_EQ(bar->transform().localPosition, shown);
+    EXPECT_EQ(bar->transform().localPosition(), shown);
     Probe()->Ask();
     Wait(3);
     EXPECT_FALSE(bar->isShowing);
-    EXPECT_EQ(bar->transform().localPosition, bar->startPos);
+    EXPECT_EQ(bar->transform().localPosition(), bar->startPos);
     Probe()->Ask();
     EXPECT_TRUE(bar->isShowing) << "once the first has gone, the next message shows";
     EXPECT_EQ(RewardProbe::rewarded + RewardProbe::notRewarded, 0);

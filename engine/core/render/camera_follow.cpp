@@ -66,10 +66,10 @@ glm::vec3 CameraFollow::Goal(GameObject& go, bool snap) {
     }
     if (GameObject* child = pullChild.Get()) {
         if (!childBaseKnown_) {
-            childBase_ = child->transform().localPosition;
+            childBase_ = child->transform().localPosition();
             childBaseKnown_ = true;
         }
-        child->transform().localPosition = childBase_ * pull_;
+        child->transform().SetLocalPosition(childBase_ * pull_);
     }
     return go.transform().position() + offset * pull_;
 }

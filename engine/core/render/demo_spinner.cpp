@@ -32,7 +32,7 @@ public:
     }
 
     void Start() override {
-        centre_ = transform().localPosition;
+        centre_ = transform().localPosition();
         Place();
     }
 
@@ -50,8 +50,8 @@ public:
 private:
     void Place() {
         if (orbitRadius == 0.0f) return;
-        transform().localPosition =
-            centre_ + glm::vec3(std::cos(angle_) * orbitRadius, 0.0f, std::sin(angle_) * orbitRadius);
+        transform().SetLocalPosition(
+            centre_ + glm::vec3(std::cos(angle_) * orbitRadius, 0.0f, std::sin(angle_) * orbitRadius));
         // Nose along the circle: +Z turned by -angle about Y points along the motion.
         if (spinSpeed == 0.0f) {
             const float ahead = orbitSpeed * orbitRadius >= 0.0f ? 0.0f : 180.0f;

@@ -82,7 +82,7 @@ void TweenNode::Capture(Object* linked, std::uint64_t seed) {
         case TweenKind::Sequence:
             break;
         case TweenKind::Scale:
-            from = glm::vec4(tr->localScale, 0);
+            from = glm::vec4(tr->localScale(), 0);
             break;
         case TweenKind::Move:
         case TweenKind::Jump:
@@ -90,28 +90,28 @@ void TweenNode::Capture(Object* linked, std::uint64_t seed) {
             break;
         case TweenKind::LocalMove:
         case TweenKind::LocalJump:
-            from = glm::vec4(tr->localPosition, 0);
+            from = glm::vec4(tr->localPosition(), 0);
             break;
         case TweenKind::MoveAxis:
             from.x = tr->position()[axis];
             break;
         case TweenKind::LocalMoveAxis:
-            from.x = tr->localPosition[axis];
+            from.x = tr->localPosition()[axis];
             break;
         case TweenKind::Rotate:
             from = FromQuat(tr->rotation());
             if (!relative) to = FromQuat(QuatFromEuler(arg));
             break;
         case TweenKind::LocalRotate:
-            from = FromQuat(tr->localRotation);
+            from = FromQuat(tr->localRotation());
             if (!relative) to = FromQuat(QuatFromEuler(arg));
             break;
         case TweenKind::ShakePosition:
-            from = glm::vec4(tr->localPosition, 0);
+            from = glm::vec4(tr->localPosition(), 0);
             BuildShakePath(path, seed, static_cast<float>(duration), arg, vibrato, randomness, fadeOut);
             break;
         case TweenKind::ShakeScale:
-            from = glm::vec4(tr->localScale, 0);
+            from = glm::vec4(tr->localScale(), 0);
             BuildShakePath(path, seed, static_cast<float>(duration), arg, vibrato, randomness, fadeOut);
             break;
         case TweenKind::Float:
@@ -142,13 +142,13 @@ void TweenNode::Apply(Object* linked, float e) {
     const glm::vec3 a(from), b(to);
     switch (kind) {
         case TweenKind::Scale:
-            tr.localScale = Mix(a, b, e);
+            tr.SetLocalScale(Mix(a, b, e));
             break;
         case TweenKind::Move:
             tr.SetPosition(Mix(a, b, e));
             break;
         case TweenKind::LocalMove:
-            tr.localPosition = Mix(a, b, e);
+            tr.SetLocalPosition(Mix(a, b, e));
             break;
         case TweenKind::MoveAxis: {
             glm::vec3 p = tr.position();
@@ -156,16 +156,19 @@ void TweenNode::Apply(Object* linked, float e) {
             tr.SetPosition(p);
             break;
         }
-        case TweenKind::LocalMoveAxis:
-            tr.localPosition[axis] = Mix(from.x, to.x, e);
+        case TweenKind::LocalMoveAxis: {
+            glm::vec3 p = tr.localPosition();
+            p[axis] = Mix(from.x, to.x, e);
+            tr.SetLocalPosition(p);
             break;
+        }
         case TweenKind::Rotate:
             tr.SetRotation(relative ? glm::normalize(QuatFromEuler(arg * e) * ToQuat(from))
                                     : Turn(ToQuat(from), ToQuat(to), e));
             break;
         case TweenKind::LocalRotate:
-            tr.localRotation = relative ? glm::normalize(ToQuat(from) * QuatFromEuler(arg * e))
-                                        : Turn(ToQuat(from), ToQuat(to), e);
+            tr.SetLocalRotation(relative ? glm::normalize(ToQuat(from) * QuatFromEuler(arg * e))
+                                         : Turn(ToQuat(from), ToQuat(to), e));
             break;
         case TweenKind::Jump:
         case TweenKind::LocalJump: {
@@ -179,17 +182,17 @@ void TweenNode::Apply(Object* linked, float e) {
             if (kind == TweenKind::Jump)
                 tr.SetPosition(p);
             else
-                tr.localPosition = p;
+                tr.SetLocalPosition(p);
             break;
         }
         case TweenKind::ShakePosition: {
             glm::vec3 p = a + ShakeOffset(path, e);
             if (snapping) p = glm::round(p);
-            tr.localPosition = p;
+            tr.SetLocalPosition(p);
             break;
         }
         case TweenKind::ShakeScale:
-            tr.localScale = a + ShakeOffset(path, e);
+            tr.SetLocalScale(a + ShakeOffset(path, e));
             break;
         default:
             break;
