@@ -5,6 +5,7 @@
 #include "field/mesh_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -165,9 +166,9 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
     // and back, or replaced meanwhile).
     const std::size_t vertexTotal = tiles_.empty() ? 0 : tiles_.back().vStart + tiles_.back().vCount;
     const std::size_t indexTotal = tiles_.empty() ? 0 : tiles_.back().tStart + tiles_.back().tCount;
-    const bool reuse = valid && sameGrid && hasLast_ && !tiles_.empty() && mesh_.vertices.size() == vertexTotal &&
-                       mesh_.triangles.size() == indexTotal && mesh_.normals.size() == vertexTotal &&
-                       mesh_.uvs.size() == vertexTotal;
+    const bool reuse = valid && sameGrid && hasLast_ && !tiles_.empty() &&
+                       mesh_.vertices.size() == vertexTotal && mesh_.triangles.size() == indexTotal &&
+                       mesh_.normals.size() == vertexTotal && mesh_.uvs.size() == vertexTotal;
     hasLast_ = false;
     if (!valid) {
         Clear();
@@ -179,32 +180,28 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
     if (!reuse) {
         Clear();
     } else {
-        // A changed node changes the squares it is a corner of (up to four, in up to four tiles),
-        // unless it and its four neighbours are below the threshold in both maps: then no square
-        // round it changes its configuration or an edge point it uses (a mown cell cut lower).
+        // A changed node changes the squares it is a corner of: up to four, in up to four tiles.
+        // (Skipping mown nodes cut lower, which change no square, cost more to find than the
+        // tiles it saved.)
         std::fill(dirty_.begin(), dirty_.end(), 0);
         const int squaresX = width_ - 1, squaresY = height_ - 1;
         const int tilesY = (squaresY + tile_ - 1) / tile_;
         const std::size_t column = std::size_t(height_);
-        auto below = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= width_ || y >= height_) return true;  // beyond the map: 0
-            const std::size_t i = std::size_t(x) * column + std::size_t(y);
-            return map[i] < kGrassThreshold && lastMap_[i] < kGrassThreshold;
-        };
         for (int x = 0; x < width_; ++x) {
             const float* now = map.data() + std::size_t(x) * column;
             const float* was = lastMap_.data() + std::size_t(x) * column;
             if (std::memcmp(now, was, column * sizeof(float)) == 0) continue;
-            for (int y = 0; y < height_; ++y) {
-                if (std::memcmp(now + y, was + y, sizeof(float)) == 0) continue;
-                if (below(x, y) && below(x - 1, y) && below(x + 1, y) && below(x, y - 1) && below(x, y + 1))
-                    continue;
-                const int sx0 = std::max(x - 1, 0), sx1 = std::min(x, squaresX - 1);
-                const int sy0 = std::max(y - 1, 0), sy1 = std::min(y, squaresY - 1);
-                for (int tx = sx0 / tile_; tx <= sx1 / tile_; ++tx)
-                    for (int ty = sy0 / tile_; ty <= sy1 / tile_; ++ty)
-                        dirty_[std::size_t(tx * tilesY + ty)] = 1;
-            }
+            // Levels compared as bits: a rebuild follows exactly what the map holds.
+            auto same = [&](int y) {
+                return std::bit_cast<std::uint32_t>(now[y]) == std::bit_cast<std::uint32_t>(was[y]);
+            };
+            int first = 0, last = height_ - 1;
+            while (same(first)) ++first;
+            while (same(last)) --last;
+            const int sx0 = std::max(x - 1, 0), sx1 = std::min(x, squaresX - 1);
+            const int sy0 = std::max(first - 1, 0), sy1 = std::min(last, squaresY - 1);
+            for (int tx = sx0 / tile_; tx <= sx1 / tile_; ++tx)
+                for (int ty = sy0 / tile_; ty <= sy1 / tile_; ++ty) dirty_[std::size_t(tx * tilesY + ty)] = 1;
         }
     }
     map_ = map;
@@ -294,13 +291,14 @@ void MeshBuilder::Place() {
     auto moveVertices = [&](std::size_t i) {
         const Tile& t = tiles_[i];
         const std::size_t v = newStart_[i * 2];
-        std::memmove(mesh_.vertices.data() + v, mesh_.vertices.data() + t.vStart, t.vCount * sizeof(glm::vec3));
+        std::memmove(mesh_.vertices.data() + v, mesh_.vertices.data() + t.vStart,
+                     t.vCount * sizeof(glm::vec3));
         std::memmove(mesh_.uvs.data() + v, mesh_.uvs.data() + t.vStart, t.vCount * sizeof(glm::vec2));
     };
     auto moveIndices = [&](std::size_t i) {
         const Tile& t = tiles_[i];
-        MoveIndices(mesh_.triangles.data() + newStart_[i * 2 + 1], mesh_.triangles.data() + t.tStart, t.tCount,
-                    std::uint32_t(newStart_[i * 2]) - std::uint32_t(t.vStart));
+        MoveIndices(mesh_.triangles.data() + newStart_[i * 2 + 1], mesh_.triangles.data() + t.tStart,
+                    t.tCount, std::uint32_t(newStart_[i * 2]) - std::uint32_t(t.vStart));
     };
     for (std::size_t i = first; i < tiles_.size(); ++i) {
         if (dirty_[i]) continue;
@@ -324,7 +322,8 @@ void MeshBuilder::Place() {
         t.tCount = t.newT;
         std::memcpy(mesh_.vertices.data() + t.vStart, pending.vertices.data() + t.pendingV,
                     t.vCount * sizeof(glm::vec3));
-        std::memcpy(mesh_.uvs.data() + t.vStart, pending.uvs.data() + t.pendingV, t.vCount * sizeof(glm::vec2));
+        std::memcpy(mesh_.uvs.data() + t.vStart, pending.uvs.data() + t.pendingV,
+                    t.vCount * sizeof(glm::vec2));
         MoveIndices(mesh_.triangles.data() + t.tStart, pending.triangles.data() + t.pendingT, t.tCount,
                     std::uint32_t(t.vStart));
     }

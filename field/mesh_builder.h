@@ -83,7 +83,7 @@ public:
 
 private:
     struct Tile {
-        int x0, y0, x1, y1;                 // its squares: columns x0..x1-1, rows y0..y1-1
+        int x0, y0, x1, y1;                  // its squares: columns x0..x1-1, rows y0..y1-1
         std::size_t vStart = 0, vCount = 0;  // its range of the vertex lists
         std::size_t tStart = 0, tCount = 0;  // its range of the triangle list
         glm::vec3 lo{1e30f}, hi{-1e30f};

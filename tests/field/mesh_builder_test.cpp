@@ -330,8 +330,8 @@ TEST(MeshBuilder, RebuildsReuseTheirBuffers) {
     EXPECT_EQ(builder.gridWidth(), 5);
 }
 
-// A rebuild redoes the tiles round the nodes that changed, and none for a mown node cut lower
-// in the middle of a hole; what it keeps and redoes together is still the plain build's sheet.
+// A rebuild redoes the tiles round the nodes that changed and keeps the others where they are;
+// what it keeps and redoes together is still the plain build's sheet.
 TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
     struct Step {
         const char* what;
@@ -345,7 +345,8 @@ TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
         {"the same node lower, its neighbours still grass", {{t + 3, t + 3}}, 0.1f, 1},
         {"a node on a tile corner", {{2 * t, 2 * t}}, 0.0f, 4},
         {"a hole of 5 x 5", {}, 0.3f, 1},
-        {"its middle cut lower", {{3, 3}}, 0.05f, 0},
+        {"its middle cut lower", {{3, 3}}, 0.05f, 1},
+        {"two tiles apart", {{3, 3 * t + 3}, {5 * t + 3, 3}}, 0.0f, 2},
         {"nothing", {}, 0.0f, 0},
         {"grass on the last column", {{6 * t, 3}}, 1.0f, 1},
     };
@@ -386,7 +387,8 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
         mask.GenerateMap();
         MeshBuilder builder, oneTile(1 << 20);
         MeshBuilderBaseline plain;
-        const int tiles = ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
+        const int tiles =
+            ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
         auto check = [&](const GrassMeshData& expected, const std::string& what) {
             SCOPED_TRACE(what);
             ExpectSameSheet(builder, expected);

@@ -176,7 +176,8 @@ TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
                   test::SheetTriangles(now.vertices, now.normals, now.uvs, now.triangles))
             << "cut " << i;
         const auto box = test::PassBox(mesh->vertices());
-        ASSERT_TRUE(test::SameBitsVec3(mesh->bounds().min, box[0]) && test::SameBitsVec3(mesh->bounds().max, box[1]))
+        ASSERT_TRUE(test::SameBitsVec3(mesh->bounds().min, box[0]) &&
+                    test::SameBitsVec3(mesh->bounds().max, box[1]))
             << "cut " << i;
     }
     EXPECT_GT(mesh->version(), version);

@@ -78,8 +78,9 @@ inline std::vector<std::vector<glm::vec3>> OutlinePoints(const std::vector<std::
     std::vector<std::vector<glm::vec3>> out;
     for (const std::vector<int>& loop : loops) {
         std::vector<glm::vec3>& points = out.emplace_back();
-        for (int v : loop) points.push_back(v >= 0 && std::size_t(v) < vertices.size() ? vertices[std::size_t(v)]
-                                                                                       : glm::vec3(NAN));
+        for (int v : loop)
+            points.push_back(v >= 0 && std::size_t(v) < vertices.size() ? vertices[std::size_t(v)]
+                                                                        : glm::vec3(NAN));
     }
     return out;
 }
