@@ -69,8 +69,17 @@ Pending& SharedPending() {
 }
 
 // Moves `count` indices from `from` to `to` (either side, overlapping or not), adding `shift`.
+void AddIndices(std::uint32_t* __restrict to, const std::uint32_t* __restrict from, std::size_t count,
+                std::uint32_t shift) {
+    for (std::size_t k = 0; k < count; ++k) to[k] = from[k] + shift;
+}
+
 void MoveIndices(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint32_t shift) {
-    if (to < from) {
+    if (to == from) {
+        for (std::size_t k = 0; k < count; ++k) to[k] += shift;
+    } else if (to + count <= from || from + count <= to) {
+        AddIndices(to, from, count, shift);  // apart: the plain loop, which the compiler widens
+    } else if (to < from) {
         for (std::size_t k = 0; k < count; ++k) to[k] = from[k] + shift;
     } else {
         for (std::size_t k = count; k-- > 0;) to[k] = from[k] + shift;
@@ -365,7 +374,7 @@ inline std::uint32_t MeshBuilder::EdgeVertex(int x, int y, int kind) {
         RightPosition(at, EdgeFraction(surface, MapLevel(map_, width_, height_, x + 1, y)), squareSize_));
 }
 
-void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
+inline void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
     std::uint32_t* tris = outTriangles_ + tileT_;
     if (configuration == 15) {
         // Most squares of a region are full: no edge points, no table.

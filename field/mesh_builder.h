@@ -103,7 +103,7 @@ private:
     [[gnu::always_inline]] inline std::uint32_t NodeVertex(std::size_t node);
     [[gnu::always_inline]] inline std::uint32_t EdgeVertex(int x, int y, int kind);
     [[gnu::always_inline]] inline std::uint32_t EmitVertex(int& index, const glm::vec3& position);
-    void TriangulateSquare(int x, int y, int configuration);
+    [[gnu::always_inline]] inline void TriangulateSquare(int x, int y, int configuration);
 
     int GetConnectedOutlineVertex(int vertex) const;
     bool IsOutlineEdge(int a, int b) const;
