@@ -370,7 +370,8 @@ TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
 
 // Maps mown by random mower paths, and maps of random levels (saddles, exact 0.7 values, equal
 // neighbours), give the same triangles, box and outlines from the tiled builder as from the plain
-// one, and the same lists bit for bit from a builder with one tile. The plain builder recalculates
+// one, the same lists bit for bit as a fresh tiled builder (whatever came before), and the plain
+// build's own lists bit for bit from a builder with one tile. The plain builder recalculates
 // its normals from the winding, so this also holds the directly written normals to those. Each
 // rebuild redoes only the tiles round the cut.
 TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
@@ -389,9 +390,13 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
         MeshBuilderBaseline plain;
         const int tiles =
             ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
-        auto check = [&](const GrassMeshData& expected, const std::string& what) {
+        auto check = [&](const GrassMeshData& expected, const std::string& what, std::span<const float> map) {
             SCOPED_TRACE(what);
             ExpectSameSheet(builder, expected);
+            // The lists are a function of the map alone: a fresh builder makes the same bits.
+            MeshBuilder fresh;
+            fresh.GenerateMesh(map, r.width, r.height, r.scale);
+            ExpectSameBits(builder.mesh(), fresh.mesh());
             ExpectSameBits(oneTile.mesh(), expected);
             const std::vector<std::vector<int>> plainLoops = plain.CalculateMeshOutlines();
             EXPECT_EQ(test::OutlinePoints(builder.CalculateMeshOutlines(), builder.vertices()),
@@ -412,7 +417,7 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
             const GrassMeshData expected =
                 plain.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
             if (i % 5 == 0) {
-                check(expected, "cut " + std::to_string(i));
+                check(expected, "cut " + std::to_string(i), mask.map());
             } else {
                 ExpectSameSheet(builder, expected);
             }
@@ -426,7 +431,7 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
             const GrassMeshData expected = plain.GenerateMesh(map.values, r.width, r.height, r.scale);
             Build(builder, map, r.scale);
             Build(oneTile, map, r.scale);
-            check(expected, "map " + std::to_string(i));
+            check(expected, "map " + std::to_string(i), map.values);
         }
     }
 }
