@@ -94,6 +94,7 @@ private:
         bool placed = false;          // filed in the grid
         bool trigger = false;
         std::uint32_t shapeRevision = 0;  // changes with every change of `shape`
+        std::uint32_t formRevision = 0;   // changes when anything but the centre changes
         // What the last pair search saw of this proxy: its pairs are searched again only when
         // one of these differs (or the slot was filled or freed since).
         std::uint32_t searchedRevision = 0;
@@ -111,6 +112,11 @@ private:
         // never asked; a filed shape's revision is at least 1).
         bool overlap = false;
         std::uint32_t revisionA = 0, revisionB = 0;
+        // The answer also holds while the forms stay and b moves against a by less than `slack`
+        // from `offset` (b's centre less a's when it was found).
+        float slack = 0.0f;
+        glm::vec2 offset{0.0f};
+        std::uint32_t formA = 0, formB = 0;
     };
 
     void ResolveBody(Proxy& p);
