@@ -4,10 +4,10 @@
 // Reset clears it and it stays registered.
 //
 // Per step, static proxies cost one check of their transform's world stamp each (the pose is read
-// again only when the stamp moved) and are re-filed only when they moved;
-// pairs are searched only around proxies that belong to a body, so two static shapes are never
-// tested against each other. A brute-force mode tests every pair instead: the baseline of the
-// benchmark and the reference the tests compare the grid with.
+// again only when the stamp moved) and are re-filed only when they moved. The pair list is kept
+// between steps: pairs are searched again only around proxies that changed, and never between
+// two static shapes. A brute-force mode tests every pair instead: the baseline of the benchmark
+// and the reference the tests compare the grid with (also every step, with the cross-check).
 #pragma once
 
 #include <algorithm>
