@@ -274,7 +274,11 @@ glm::vec2 Autopilot::Decide(const glm::vec2& me, int level) {
         if (!t.go->activeInHierarchy() || t.go->PendingDestroy() || !t.go->CompareTag("obj")) continue;
         objScore* obj = t.score;
         if (!obj || obj->type == objScore::TypeObj::Grass || obj->objLevel > level) continue;
-        offer(XZ(t.go->transform().position()), At(main->scoreAddCount, obj->objLevel, 1.0f), 7.0f);
+        const float points = At(main->scoreAddCount, obj->objLevel, 1.0f);
+        // An offer pays at most points / kCollectTime * 1.5 (the best heading): one that cannot
+        // beat the best so far is not worth finding the object for.
+        if (!(points * (1.5f / kCollectTime + 0.01f) > best)) continue;
+        offer(XZ(t.go->transform().position()), points, 7.0f);
     }
     for (GameObject* root : World::Get().Roots()) {
         if (!root->activeInHierarchy() || root->PendingDestroy()) continue;
