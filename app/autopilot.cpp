@@ -128,6 +128,15 @@ void Autopilot::TapPastTutorial() {
     tapping_ = true;
 }
 
+void Autopilot::KeepObjectList() {
+    World& world = World::Get();
+    if (objectsStamp_ == world.structureStamp()) return;
+    objectsStamp_ = world.structureStamp();
+    objects_.clear();
+    for (GameObject* go : world.AllObjects())
+        if (go->CompareTag("obj")) objects_.push_back({go, go->GetComponent<objScore>()});
+}
+
 void Autopilot::Release() {
     if (down_) InputFeed::FingerUp(kFinger, ScreenCentre());
     InputFeed::Steer({0.0f, 0.0f});
@@ -259,10 +268,12 @@ glm::vec2 Autopilot::Decide(const glm::vec2& me, int level) {
         // A chase is never a straight line: count the prize at two thirds.
         offer(aim, static_cast<float>(At(main->scoreAddEnemyCount, b.level, 30)) / 1.5f, 6.0f);
     }
-    for (GameObject* go : FindGameObjectsWithTag("obj")) {
-        objScore* obj = go->GetComponent<objScore>();
+    KeepObjectList();
+    for (const Target& t : objects_) {
+        if (!t.go->activeInHierarchy() || t.go->PendingDestroy()) continue;  // what the tag search skips
+        objScore* obj = t.score;
         if (!obj || obj->type == objScore::TypeObj::Grass || obj->objLevel > level) continue;
-        offer(XZ(go->transform().position()), At(main->scoreAddCount, obj->objLevel, 1.0f), 7.0f);
+        offer(XZ(t.go->transform().position()), At(main->scoreAddCount, obj->objLevel, 1.0f), 7.0f);
     }
     for (GameObject* root : World::Get().Roots()) {
         if (!root->activeInHierarchy() || root->PendingDestroy()) continue;

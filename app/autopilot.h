@@ -23,6 +23,9 @@
 
 namespace mower {
 
+class GameObject;
+class objScore;
+
 class Autopilot {
 public:
     explicit Autopilot(std::uint64_t seed);
@@ -55,8 +58,11 @@ private:
     glm::vec2 EdgePush(const glm::vec2& me) const;
     bool NearThreat(const glm::vec2& point, float radius) const;
     float Heading(const glm::vec2& me, const glm::vec2& point) const;
-    float NextUnit();
-    void TapPastTutorial();  // a draw in [0, 1) from the autopilot's own generator
+    float NextUnit();  // a draw in [0, 1) from the autopilot's own generator
+    void TapPastTutorial();
+    // The objects tagged "obj" in the order a tag search finds them, active or not, with their
+    // score component; made again only when the world's objects change.
+    void KeepObjectList();
 
     std::uint64_t rng_;
     bool tapping_ = false;
@@ -68,6 +74,13 @@ private:
     std::vector<Bot> bots_;
     std::vector<glm::vec2> botLast_;
     std::vector<bool> botSeen_;
+
+    struct Target {
+        GameObject* go = nullptr;
+        objScore* score = nullptr;
+    };
+    std::vector<Target> objects_;
+    std::uint64_t objectsStamp_ = 0;
 
     glm::vec2 heading_{0.0f, 1.0f};
     glm::vec2 lastCheck_{0.0f};

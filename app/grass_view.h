@@ -4,12 +4,16 @@
 //
 // Looking costs: a whole read scans every cell of every region. So the regions near the mower
 // are read every time and the others in turns, a quarter at a time; far grass is seen up to
-// kTurns reads late, as a player glancing round the screen would.
+// kTurns reads late, as a player glancing round the screen would. A read compares each region's
+// map with the copy it kept and recounts only the buckets whose cells changed (in the order a
+// full count adds them, so the picture is the same to the last bit), and the picture is worked
+// out again only from the first changed bucket on.
 // Limits: regions are taken to lie flat along world X/Z at unit scale (as the field is built);
 // the regions are found once, at Survey, and a region destroyed later simply stops counting.
 // Main thread only.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -32,6 +36,9 @@ public:
     bool Survey();
     // Reads the regions near `me` and the next turn of the others. The first read reads all.
     void Read(const glm::vec2& me);
+    // The next read counts the regions it reads afresh and works the whole picture out again,
+    // as if nothing had been kept (what the kept counts must always equal).
+    void Recount();
 
     bool empty() const { return buckets_.empty(); }
     glm::vec2 fieldMin() const { return min_; }
@@ -58,9 +65,17 @@ private:
         std::vector<int> row;                  // local bucket row (times bw) of each cell row
         std::vector<int> count;                // its uncut cells per local bucket, as last read
         std::vector<glm::vec2> sum;            // their positions summed
+        std::vector<int> columnStart;          // first cell column of each local bucket column (bw + 1)
+        std::vector<int> rowStart;             // first cell row of each local bucket row (bh + 1)
+        enum class Seen { Never, Full, Mapped, Gone } seen = Seen::Never;
+        std::vector<float> levels;           // the map as last read (while Mapped)
+        std::vector<unsigned char> changed;  // local buckets to recount
     };
 
     void ReadRegion(Region& r);
+    void CountBucket(Region& r, const float* map, int local);
+    void RecountAll(Region& r, const float* map);
+    void MarkChanged(const Region& r, int local);
     void Finish();
 
     std::vector<Region> regions_;
@@ -75,6 +90,13 @@ private:
     std::vector<glm::vec2> centroid_;
     std::vector<float> patch_;
     std::vector<float> integral_;  // summed-area table of the uncut fractions, for the patches
+    // Which regions' local buckets add up into each bucket, in region order: (region, local)
+    // pairs from sourceStart_[b] to sourceStart_[b + 1].
+    std::vector<int> sourceStart_;
+    std::vector<std::pair<int, int>> sources_;
+    std::vector<unsigned char> dirty_;  // buckets whose counts changed since the last picture
+    std::vector<int> dirtyList_;
+    bool wholePicture_ = true;  // the next picture is worked out for every bucket
 };
 
 }  // namespace mower

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,40 @@ std::vector<float> GrowthRadii() {
     }
     Check(radii.size() >= 5, "no growth table (scaleNum) in the match scene");
     return radii;
+}
+
+// The triangles of a sheet by what they draw (each corner's position, normal and uv bits, turned
+// to start at its smallest corner), sorted: the tiled builder's order and shared-vertex counts
+// drop out. Also checks that the lists fit together.
+using SheetCorner = std::array<std::uint32_t, 8>;
+std::vector<std::array<SheetCorner, 3>> SheetTriangles(const std::vector<glm::vec3>& vertices,
+                                                       const std::vector<glm::vec3>& normals,
+                                                       const std::vector<glm::vec2>& uvs,
+                                                       const std::vector<std::uint32_t>& triangles) {
+    Check(normals.size() == vertices.size() && uvs.size() == vertices.size() && triangles.size() % 3 == 0,
+          "mesh lists of different lengths");
+    std::vector<std::array<SheetCorner, 3>> out;
+    for (std::size_t t = 0; t < triangles.size(); t += 3) {
+        std::array<SheetCorner, 3> tri;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t v = triangles[t + k];
+            Check(v < vertices.size(), "triangle index past the vertices");
+            const float f[8] = {vertices[v].x, vertices[v].y, vertices[v].z, normals[v].x,
+                                normals[v].y,  normals[v].z,  uvs[v].x,      uvs[v].y};
+            std::memcpy(tri[k].data(), f, sizeof f);
+        }
+        std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
+        out.push_back(tri);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool SameSheet(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
+               const std::vector<glm::vec2>& uvs, const std::vector<std::uint32_t>& triangles,
+               const GrassMeshData& expected) {
+    return SheetTriangles(vertices, normals, uvs, triangles) ==
+           SheetTriangles(expected.vertices, expected.normals, expected.uvs, expected.triangles);
 }
 
 struct PathCut {
@@ -219,19 +254,8 @@ const MeshSetup& GetMeshSetup() {
             builder.GenerateMesh(map, kSide, kSide, kScale);
             const GrassMeshData expected = plain.GenerateMesh(map, kSide, kSide, kScale);
             const GrassMeshData& got = builder.mesh();
-            Check(got.triangles == expected.triangles, "triangle lists differ from the plain builder");
-            Check(got.vertices.size() == expected.vertices.size() &&
-                      std::memcmp(got.vertices.data(), expected.vertices.data(),
-                                  got.vertices.size() * sizeof(glm::vec3)) == 0,
-                  "vertex lists differ from the plain builder");
-            Check(got.normals.size() == expected.normals.size() &&
-                      std::memcmp(got.normals.data(), expected.normals.data(),
-                                  got.normals.size() * sizeof(glm::vec3)) == 0,
-                  "normals differ from the plain builder");
-            Check(
-                got.uvs.size() == expected.uvs.size() &&
-                    std::memcmp(got.uvs.data(), expected.uvs.data(), got.uvs.size() * sizeof(glm::vec2)) == 0,
-                "uvs differ from the plain builder");
+            Check(SameSheet(got.vertices, got.normals, got.uvs, got.triangles, expected),
+                  "triangles differ from the plain builder's");
             Check(!got.triangles.empty(), "a snapshot has no grass");
         }
         s.baselineSeconds = MedianSeconds(15, [&] {
@@ -323,12 +347,7 @@ void BM_FieldRebuild(benchmark::State& state) {
             MeshBuilderBaseline plain;
             const GrassMeshData expected = plain.GenerateMesh(setup.maps.back(), kSide, kSide, kScale);
             const Mesh& got = *generator->mesh();
-            Check(got.triangles() == expected.triangles &&
-                      got.vertices().size() == expected.vertices.size() &&
-                      std::memcmp(got.vertices().data(), expected.vertices.data(),
-                                  expected.vertices.size() * sizeof(glm::vec3)) == 0 &&
-                      std::memcmp(got.normals().data(), expected.normals.data(),
-                                  expected.normals.size() * sizeof(glm::vec3)) == 0,
+            Check(SameSheet(got.vertices(), got.normals(), got.uv(), got.triangles(), expected),
                   "the region's mesh differs from the plain builder's");
         }
         lastTriangles = generator->mesh()->triangles().size() / 3;

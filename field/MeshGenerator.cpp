@@ -63,8 +63,10 @@ void MeshGenerator::GenerateMesh(std::span<const float> map, int width, int heig
         if (filter->sharedMesh() != mesh_) filter->SetMesh(mesh_);
     }
 
-    // The builder's normals are the ones the winding gives, so no recalculation follows.
-    mesh_->SwapLists(lists.vertices, lists.normals, lists.uvs, lists.triangles);
+    // The builder's normals are the ones the winding gives, so no recalculation follows; its box
+    // is the one a pass over the vertices would give.
+    mesh_->SwapLists(lists.vertices, lists.normals, lists.uvs, lists.triangles,
+                     Bounds::FromMinMax(builder_.boundsMin(), builder_.boundsMax()));
     handedOver_ = true;
 }
 
@@ -82,8 +84,7 @@ const std::vector<glm::vec2>& MeshGenerator::uvs() const {
 }
 
 const std::vector<std::vector<int>>& MeshGenerator::CalculateMeshOutlines() {
-    if (!handedOver_) return builder_.CalculateMeshOutlines();
-    return builder_.CalculateMeshOutlines(mesh_->vertices().size(), mesh_->triangles());
+    return builder_.CalculateMeshOutlines();
 }
 
 }  // namespace mower

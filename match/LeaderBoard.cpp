@@ -11,6 +11,7 @@
 #include "match/Enemy.h"
 #include "match/GameMain.h"
 #include "match/PlayerControl.h"
+#include "match/ReadableColor.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -177,7 +178,7 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
     }
     if (label) {
         WriteLineText(label->text, place + 1, score, name);
-        label->color = color;
+        label->color = LineInk(line, color);
     }
     RectTransform* rect = trInfoLine[line].Get();
     if (!rect) return;
@@ -189,6 +190,20 @@ void LeaderBoard::ShowLine(std::size_t line, int place, int score, const std::st
     Tweens::Kill(go);
     lineMove_[line] = Tween::LocalMoveY(go, slot, 2.0f);
     lineTarget_[line] = slot;
+}
+
+Color LeaderBoard::LineInk(std::size_t line, const Color& color) {
+    // The line's own panel, seen over the lightest field it may show through (the worst case for
+    // light text; a light panel is taken over black, the worst for dark text).
+    Color panel{0.0f, 0.0f, 0.0f, 0.0f};
+    if (RectTransform* rect = trInfoLine[line].Get())
+        if (Image* image = rect->GetComponent<Image>()) panel = image->color;
+    Ink& ink = lineInk_[line];
+    if (ink.valid && ink.mower == color && ink.panel == panel) return ink.drawn;
+    const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    const Color behind = Composite(panel, RelativeLuminance(panel) < 0.18f ? white : black);
+    ink = {color, panel, ReadableOn(color, behind, kLineContrast), true};
+    return ink.drawn;
 }
 
 Coroutine LeaderBoard::RefreshBoard() {

@@ -6,7 +6,9 @@
 // Limits: names are the keys and are never removed, so the table keeps registration order; a
 // second registration under a taken name, or a score for an unknown name, is a log line and is
 // ignored. Scores are whole numbers below 32768. A line whose place is not on the board (fewer
-// than three mowers) is left blank. Main thread only.
+// than three mowers) is left blank. A line draws in its mower's colour, lightened where that
+// colour would not read on the line's panel (the mower keeps its colour elsewhere). Main thread
+// only.
 #pragma once
 
 #include <array>
@@ -30,6 +32,9 @@ class LeaderBoard : public Component {
     MOWER_COMPONENT(LeaderBoard, Component)
 public:
     static inline Ref<LeaderBoard> Instance;
+    // The least contrast of a line's text against its panel: the usual mark for body text, so
+    // the darkest rival colours read on the dark board too.
+    static constexpr float kLineContrast = 4.5f;
 
     Ref<Crawn> _Crawn;  // scene data; taken from the match controller's "MapDetails/Crawn" when unset
     std::vector<Ref<RectTransform>> trInfoLine{3};  // the three board lines "line_0".."line_2"
@@ -68,6 +73,15 @@ private:
     Coroutine RefreshBoard();
     void CrownLeader();
     void ShowLine(std::size_t line, int place, int score, const std::string& name, const Color& color);
+    // A mower's colour as its line draws it: its own where it reads on the line's panel, else
+    // lightened (darkened on a light panel) just enough to reach kLineContrast.
+    Color LineInk(std::size_t line, const Color& color);
+
+    struct Ink {
+        Color mower, panel, drawn;
+        bool valid = false;
+    };
+    std::array<Ink, 3> lineInk_{};  // each line's last colour worked out
 
     std::set<std::string> unknownReported_;  // unknown names already logged once
     std::array<Tween, 3> lineMove_;          // each line's running slide

@@ -79,6 +79,10 @@ public:
     // are dropped; the box is recalculated.
     void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
                    std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles);
+    // The same with the box round the new vertices already known (a builder that tracks it as it
+    // emits them); the caller vouches that it is what RecalculateBounds would give.
+    void SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
+                   std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles, const Bounds& box);
     void Clear();
     // Smooth normals from the triangles (area-weighted); flat look needs unshared vertices.
     void RecalculateNormals();
@@ -396,10 +400,16 @@ public:
     // A rim round the glyphs (off while its alpha is 0), outlineWidth as a share of the line height.
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
     float outlineWidth = 0.06f;
-    // The least height a line keeps on screen, in pixels of a 1920-pixel-high screen (scaled to
-    // the real one), so a label far from the camera stays readable; 0 lets it shrink freely.
+    // The least height a line keeps on screen, in pixels of the 1080 x 1920 reference screen
+    // (scaled to the real one by ScreenUnit), so a label far from the camera stays readable; 0
+    // lets it shrink freely.
     float minScreenHeight = 0.0f;
     static void Reflect(TypeBuilder<TextMesh>& t);
+
+    // Screen pixels per reference pixel on a `width` x `height` screen: the HUD canvases' own
+    // scale (a 1080 x 1920 reference, width and height weighed alike), so a label keeps its size
+    // beside the HUD in portrait and landscape alike instead of following the height alone.
+    static float ScreenUnit(float width, float height);
 
     // The rotation that shows the text to `camera` the right way up.
     glm::quat FacingRotation(const Camera& camera) const;

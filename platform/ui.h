@@ -13,6 +13,8 @@
 
 namespace mower {
 
+class Canvas;
+
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // x, y: the lower-left corner
     float xMin() const { return x; }
@@ -48,7 +50,22 @@ public:
     void Awake() override;
 
 private:
+    // What the rectangle depends on, looked up again only when the world's objects changed
+    // (World::structureStamp): the parent's rectangle, a canvas on this object, and the
+    // outermost canvas above (whose space the corners are given in).
+    struct Links {
+        RectTransform* parent = nullptr;
+        Canvas* canvas = nullptr;
+        Transform* rootCanvas = nullptr;
+        std::uint64_t stamp = 0;
+    };
+    const Links& links();
+    Links links_;
     glm::vec2 AnchorReference();
+    // The pieces of rect() and Sync() given the rectangle it is anchored in (not for a canvas).
+    Rect RectIn(const Rect& outer) const;
+    glm::vec2 AnchorIn(const Rect& outer) const;
+    void Place(glm::vec2 ref);  // adopts a move of the transform, then places it at ref + anchored
     glm::vec2 anchored_{0.0f};
     glm::vec2 lastLocal_{0.0f};
     bool synced_ = false;

@@ -56,6 +56,13 @@ void GameObject::SetSiblingIndex(int index) {
     std::erase(list, this);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    World::Get().StructureChanged();
+}
+
+void GameObject::SetTag(std::string_view tag) {
+    if (tag_ == tag) return;
+    tag_ = tag;
+    World::Get().StructureChanged();
 }
 
 void GameObject::SetAsLastSibling() {

@@ -48,6 +48,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 void Resources::SetRoot(std::string path) {
     State().root = std::move(path);
     State().templates.clear();
+    ForgetKeptScenes();
 }
 const std::string& Resources::Root() {
     return State().root;
@@ -109,6 +110,7 @@ TemplateRef Resources::LoadTemplate(std::string_view name) {
 
 void Resources::ClearCache() {
     State().templates.clear();
+    ForgetKeptScenes();
 }
 
 }  // namespace mower

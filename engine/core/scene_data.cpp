@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -549,9 +550,38 @@ std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::st
     return t;
 }
 
+namespace {
+// Parsed scenes kept for the next load of the same file (every match loads the match scene
+// again), known by path, size and write time so a file written since is read afresh. A few
+// scenes at most: the menu, the match and what a session moves between.
+struct KeptScene {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::shared_ptr<const SceneData> data;
+};
+constexpr std::size_t kKeptScenes = 4;
+std::vector<KeptScene>& KeptScenes() {
+    static std::vector<KeptScene> kept;
+    return kept;
+}
+}  // namespace
+
 std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error) {
     std::string file = "scenes/" + std::string(name) + ".json";
-    std::ifstream in(Resources::PathOf(file), std::ios::binary);
+    const std::string path = Resources::PathOf(file);
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    const auto written = std::filesystem::last_write_time(path, timeError);
+    const bool known = !sizeError && !timeError;
+    std::vector<KeptScene>& kept = KeptScenes();
+    for (auto it = kept.begin(); known && it != kept.end(); ++it) {
+        if (it->path != path) continue;
+        if (it->size == size && it->written == written && it->data->name == name) return it->data;
+        kept.erase(it);
+        break;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "no scene \"" + std::string(name) + "\" (" + file + ")";
         return nullptr;
@@ -570,7 +600,16 @@ std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::strin
         if (error) *error = file + ": a scene is an object with a \"roots\" array";
         return nullptr;
     }
+    // Only what was read whole is kept: a file still being written reads as another size or time.
+    if (known && text.size() == size) {
+        if (kept.size() >= kKeptScenes) kept.erase(kept.begin());
+        kept.push_back({path, size, written, data});
+    }
     return data;
+}
+
+void ForgetKeptScenes() {
+    KeptScenes().clear();
 }
 
 void InstantiateScene(const SceneData& data, int sceneHandle) {

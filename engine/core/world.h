@@ -62,6 +62,12 @@ public:
     // Runs Awake/OnEnable down a freshly built tree whose objects are active.
     void ActivateNewTree(GameObject* root);
     const std::vector<GameObject*>& Roots() const { return roots_; }
+    // Changes whenever an object or component is made, marked for destruction or freed, or an
+    // object is re-parented, re-ordered among its siblings or re-tagged: what a kept list of
+    // objects or looked-up components compares to know it still holds. Activation does not
+    // change it (kept lists check activeInHierarchy as they walk).
+    std::uint64_t structureStamp() const { return structureStamp_; }
+    void StructureChanged() { ++structureStamp_; }
     std::vector<GameObject*> AllObjects() const;
     std::size_t LiveComponentCount() const;
     // Objects and components marked for destruction and not yet destroyed (at the frame's end).
@@ -169,6 +175,7 @@ private:
     // DestroyNow's subtree walk, kept between calls.
     std::vector<GameObject*> destroyOrder_, destroyStack_;
     bool destroyListsBusy_ = false;
+    std::uint64_t structureStamp_ = 1;
 };
 
 }  // namespace mower

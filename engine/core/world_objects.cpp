@@ -16,6 +16,7 @@ GameObject* World::NewObject(std::string_view name, GameObject* parent, int scen
     go->scene_ = parent ? parent->scene_ : scene;
     AllocSlot(go);
     objects_.push_back(std::move(owned));
+    StructureChanged();
     if (parent) {
         go->parent_ = parent;
         parent->children_.push_back(go);
@@ -37,6 +38,7 @@ Component* World::NewComponent(GameObject* owner, const TypeInfo& type) {
     c->order_ = nextOrder_++;
     AllocSlot(c);
     owner->components_.emplace_back(c);
+    StructureChanged();
     behaviours_.push_back(c);
     if (type.Overrides(TypeInfo::kUpdate)) updaters_.push_back(c);
     if (type.Overrides(TypeInfo::kLateUpdate)) lateUpdaters_.push_back(c);
@@ -129,6 +131,7 @@ void World::SetParent(GameObject* child, GameObject* parent, bool worldPositionS
     else
         std::erase(roots_, child);
     child->parent_ = parent;
+    StructureChanged();
     child->transform_.ParentChanged();
     if (parent) {
         parent->children_.push_back(child);
@@ -148,6 +151,7 @@ void World::SetParent(GameObject* child, GameObject* parent, bool worldPositionS
 
 void World::MarkDestroy(GameObject* go) {
     if (!go || go->PendingDestroy()) return;
+    StructureChanged();
     // The whole subtree reads as destroyed for the rest of the frame's bookkeeping.
     std::vector<GameObject*>& stack = markStack_;  // nothing called from here re-enters
     stack.clear();
@@ -164,6 +168,7 @@ void World::MarkDestroy(GameObject* go) {
 
 void World::MarkDestroy(Component* c) {
     if (!c || c->PendingDestroy()) return;
+    StructureChanged();
     c->pendingDestroy_ = true;
     destroyComponentQueue_.push_back(c);
 }
@@ -205,6 +210,7 @@ void World::CompactLists() {
 }
 
 void World::DestroyComponentNow(Component* c) {
+    StructureChanged();
     ComponentWentIdle(c);
     if (c->awoken_) c->OnDestroy();
     KillRoutinesOf(c);
@@ -228,6 +234,7 @@ void World::DestroyNow(GameObject* go) {
     std::vector<GameObject*>& order = useKept ? destroyOrder_ : ownOrder;
     std::vector<GameObject*>& stack = useKept ? destroyStack_ : ownStack;
     destroyListsBusy_ = true;
+    StructureChanged();
     order.clear();
     stack.assign(1, go);
     while (!stack.empty()) {

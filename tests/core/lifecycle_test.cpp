@@ -1,6 +1,7 @@
 // Component lifecycle: callback order, creation and destruction inside callbacks, handles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,42 @@ TEST_F(LifecycleTest, FindByPathTagAndComponent) {
     EXPECT_EQ(FindWithTag("Clock"), nullptr);
     EXPECT_EQ(ui->Find("GameScreen/timer_kills/timer"), timer) << "child paths see inactive objects";
     EXPECT_EQ(ui->GetComponentInChildren<Recorder>(true), timer->GetComponent<Recorder>());
+}
+
+// Kept lists (the UI's trees, the autopilot's targets) trust what they looked up until the
+// stamp moves: every change that could make a lookup answer differently must move it.
+TEST_F(LifecycleTest, TheStructureStampMovesWithEveryChangeALookupSees) {
+    GameObject* root = CreateGameObject("root");
+    GameObject* a = CreateGameObject("a", root);
+    GameObject* b = CreateGameObject("b", root);
+    Recorder* rec = a->AddComponent<Recorder>();
+    Frame();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a new object", [] { CreateGameObject("c"); }},
+        {"a new component", [&] { b->AddComponent<Recorder>(); }},
+        {"a re-parent", [&] { b->SetParent(a); }},
+        {"a sibling order",
+         [&] {
+             root->SetAsLastSibling();
+             a->SetSiblingIndex(0);
+         }},
+        {"a tag", [&] { a->SetTag("obj"); }},
+        {"a component marked for destruction", [&] { Destroy(rec); }},
+        {"the component freed", [] { Frame(); }},
+        {"an object marked for destruction", [&] { Destroy(b); }},
+        {"the object freed", [] { Frame(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const std::uint64_t before = World::Get().structureStamp();
+        change();
+        EXPECT_NE(World::Get().structureStamp(), before) << what;
+    }
+    // Activation is checked by the walkers themselves, so it leaves the stamp alone.
+    const std::uint64_t before = World::Get().structureStamp();
+    a->SetActive(false);
+    a->SetActive(true);
+    Frame();
+    EXPECT_EQ(World::Get().structureStamp(), before);
 }
 
 }  // namespace

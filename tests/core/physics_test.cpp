@@ -236,6 +236,18 @@ TEST_F(PhysicsTest, ShapesAppearingResizingAndSwitchingTriggerAreSeenAtTheNextSt
     EXPECT_EQ(TakeTrace(), (Trace{"car-house", "house-car"}));
     EXPECT_EQ(car->transform().position().x, 10.0f) << "kinematic bodies are never pushed";
     (void)late;
+
+    // A shape put under a body, where it stands (the body at the origin: the same world pose),
+    // moves with the body from the next step: it now meets static shapes it lay on.
+    CircleCollider* pad = Circle("pad", {30, 0}, 1, true);
+    CircleCollider* flag = Circle("flag", {30, 0}, 0.5f, true);
+    GameObject* cart = Place("cart", {0, 0}, Body::Kinematic);
+    Step();
+    EXPECT_FALSE(Touching(pad, flag));
+    flag->gameObject()->SetParent(cart, true);
+    Step();
+    EXPECT_EQ(flag->attachedRigidbody(), cart->GetComponent<Rigidbody>());
+    EXPECT_TRUE(Touching(pad, flag));
 }
 
 TEST_F(PhysicsTest, SwitchedOffOrDestroyedRegionsLeaveTheCutListOnce) {
@@ -366,14 +378,42 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
     }
     std::vector<Trace> steps;
     for (int s = 0; s < 60; ++s) {
-        for (GameObject* b : bodies)
-            b->transform().SetLocalPosition(b->transform().localPosition() +
-                                            glm::vec3(unit(rng) - 0.3f, 0, unit(rng) - 0.4f));
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const glm::vec3 move(unit(rng) - 0.3f, 0, unit(rng) - 0.4f);
+            // Bodies rest for stretches, so pairs kept from the last step are checked too.
+            if ((s / 4 + i) % 3 == 0)
+                bodies[i]->transform().SetLocalPosition(bodies[i]->transform().localPosition() + move);
+        }
         // Now and then a static shape moves or grows, so re-filing is exercised.
         if (s % 7 == 3)
             statics[s]->transform().SetLocalPosition(statics[s]->transform().localPosition() +
                                                      glm::vec3(3, 0, -2));
         if (s % 11 == 5) statics[s]->SetCenter({0, 0, 2});
+        // Changes that move nothing but decide which pairs count, next to resting bodies too.
+        if (s % 13 == 6) {
+            auto* rb = bodies[static_cast<std::size_t>(s) % bodies.size()]->GetComponent<Rigidbody>();
+            rb->SetKinematic(!rb->isKinematic());
+        }
+        if (s % 17 == 8) statics[s]->SetIsTrigger(!statics[s]->isTrigger());
+        if (s % 19 == 9) statics[s]->SetEnabled(false);
+        if (s % 19 == 12) statics[s - 3]->SetEnabled(true);
+        if (s % 23 == 10) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(false);
+        if (s % 23 == 14) bodies[0]->GetComponent<Rigidbody>()->SetEnabled(true);
+        // A shape on a resting body that leaves the grid (a position that is not a number) and
+        // comes back to the same place.
+        if (s == 20) {
+            statics[0]->SetIsTrigger(true);
+            statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        }
+        if (s == 21) statics[0]->transform().SetLocalPosition(glm::vec3(std::nanf(""), 0, 0));
+        if (s == 23) statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        if (s == 30) {
+            // A new shape on a resting body.
+            GameObject* go = CreateGameObject("late");
+            go->transform().SetLocalPosition(bodies[2]->transform().localPosition());
+            go->AddComponent<ContactLog>();
+            go->AddComponent<CircleCollider>()->SetIsTrigger(true);
+        }
         World::Get().Frame(World::kFixedStep);
         Trace pairs;
         for (const auto& p : PhysicsWorld::Get().contacts())
@@ -846,6 +886,39 @@ TEST(PhysicsGeometry, OverlapIsExactAndItsSeparationIsTheShortest) {
         }
     }
     EXPECT_GT(overlaps, 500);
+}
+
+// The contact checks answer without a separation through quick paths; they must agree with the
+// general test everywhere, most of all where shapes just touch. A big stadium (the camera's
+// activation capsule) and boxes (grass regions, houses) are swept across each other's edges in
+// steps far finer than the shapes.
+TEST(PhysicsGeometry, QuickAnswersAgreeWithTheGeneralTestAcrossTheEdge) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> ang(0, 6.2831853f), ext(0.2f, 6.0f), unit(0, 1);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 400; ++i) {
+        physics::Shape a, b;
+        a.kind = i % 2 ? physics::ShapeKind::Stadium : physics::ShapeKind::Box;
+        b.kind = physics::ShapeKind::Box;
+        for (physics::Shape* s : {&a, &b}) {
+            const float t = ang(rng);
+            s->axis = {std::cos(t), std::sin(t)};
+            s->half = {ext(rng), s->kind == physics::ShapeKind::Box ? ext(rng) : 0.0f};
+            s->radius = s->kind == physics::ShapeKind::Box ? 0.0f : ext(rng);
+        }
+        a.center = {unit(rng) * 300 - 150, unit(rng) * 300 - 150};
+        const float t = ang(rng);
+        const glm::vec2 dir{std::cos(t), std::sin(t)};
+        for (float d = 0; d < 20; d += 0.01f) {
+            b.center = a.center + dir * d;
+            physics::Separation sep;
+            const bool general = physics::Overlap(a, b, &sep);
+            ASSERT_EQ(physics::Overlap(a, b), general) << "pair " << i << " at " << d;
+            (general ? hits : misses)++;
+        }
+    }
+    EXPECT_GT(hits, 50000);
+    EXPECT_GT(misses, 50000);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Scenes and templates from data: load order, survivors, background loads, copies, bad data.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/engine_fixture.h"
 
 namespace mower {
@@ -129,6 +132,29 @@ TEST_F(SceneTest, LoadReplacesTheSceneAndKeepsSurvivors) {
     EXPECT_NE(pos("C.Start"), SceneTrace().end());
     EXPECT_EQ(SceneManager::SceneNameByBuildIndex(0), "First");
     EXPECT_EQ(SceneManager::SceneCountInBuildSettings(), 2);
+}
+
+// A scene loaded again is built from the kept parse, the same objects from the same data; a
+// file written since (without telling the resources) is read afresh.
+TEST_F(SceneTest, ASceneLoadedAgainIsTheSameUntilItsFileChanges) {
+    LoadNow("First");
+    LoadNow("Second");
+    LoadNow("First");
+    ASSERT_NE(FindByPath("A"), nullptr);
+    EXPECT_EQ(FindByPath("A")->GetComponent<Probe>()->count, 5);
+    EXPECT_EQ(FindByPath("placed")->Find("model")->GetComponent<Probe>()->count, 9);
+    // Rewritten in place: another size, and a later write time even where the size were equal.
+    std::ofstream(dir_ / "scenes" / "First.json")
+        << R"({"roots": [{"name": "A2", "components": [{"type": "Probe", "count": 6}]}]})";
+    LoadNow("First");
+    EXPECT_EQ(FindByPath("A"), nullptr);
+    ASSERT_NE(FindByPath("A2"), nullptr);
+    EXPECT_EQ(FindByPath("A2")->GetComponent<Probe>()->count, 6);
+    // A file gone is a failed load, not the kept copy.
+    std::filesystem::remove(dir_ / "scenes" / "Second.json");
+    SceneManager::LoadScene("Second");
+    Frame();
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "First");
 }
 
 TEST_F(SceneTest, BackgroundLoadWaitsForPermission) {

@@ -103,6 +103,36 @@ TEST_F(UiTest, AnchorsPlaceRectanglesInTheParent) {
     }
 }
 
+// The layout pass keeps each canvas's objects and each rectangle's parent between frames; what
+// changes under it (a widget added, moved to another parent, a parent's rectangle removed) must
+// be laid out from the next frame on as if it had been there from the start.
+TEST_F(UiTest, LayoutFollowsWidgetsAddedMovedAndRemoved) {
+    auto placed = [](GameObject* go) { return glm::vec2(go->transform().localPosition()); };
+    GameObject* late = CreateGameObject("late", FindByPath("UI"));
+    auto* rt = late->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {1.0f, 1.0f};
+    Frame();
+    EXPECT_EQ(placed(late), glm::vec2(540, 960)) << "a widget made after the load is laid out";
+
+    GameObject* corner = FindByPath("UI/corner");
+    GameObject* play = FindByPath("UI/play");
+    corner->SetParent(play);
+    Frame();
+    EXPECT_EQ(placed(corner), glm::vec2(200 - 10, 100 - 20)) << "anchored in the new parent's 400 x 200";
+
+    play->SetActive(false);
+    corner->GetComponent<RectTransform>()->sizeDelta = {50, 50};
+    Frame();
+    play->SetActive(true);
+    Frame();
+    EXPECT_EQ(placed(corner), glm::vec2(190, 80)) << "an inactive branch is passed over, then laid out again";
+
+    Destroy(play->GetComponent<RectTransform>());
+    Frame();
+    EXPECT_EQ(placed(corner), glm::vec2(540 - 10, 960 - 20))
+        << "without the parent's rectangle, the screen's";
+}
+
 TEST_F(UiTest, TapsGoToTheFrontMostWidget) {
     // The left half of the button is clear; its right half lies under "cover".
     auto* play = FindByPath("UI/play")->GetComponent<RectTransform>();

@@ -1,7 +1,8 @@
 // Grass mesh builder: empty and degenerate maps, the full sheet and where its edge lies, every
 // square configuration checked by its geometry (winding, area, corners), the 0.7 threshold and
 // the interpolated edge, the outline query on small maps, buffer reuse across rebuilds, and the
-// reusing builder against the plain one over maps mown by random mower paths.
+// tiled reusing builder against the plain one (same triangles, same box, same outlines) over maps
+// mown by random mower paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "bench/baseline/mesh_builder_baseline.h"
 #include "field/cut_mask.h"
 #include "field/mesh_builder.h"
+#include "tests/field/sheet_compare.h"
 
 namespace mower {
 namespace {
@@ -87,6 +89,21 @@ void ExpectSameBits(const GrassMeshData& a, const GrassMeshData& b) {
     EXPECT_TRUE(SameBits(a.vertices, b.vertices));
     EXPECT_TRUE(SameBits(a.normals, b.normals));
     EXPECT_TRUE(SameBits(a.uvs, b.uvs));
+}
+
+// What the tiled builder owes the plain one: the same triangles (corners' positions, normals and
+// uvs, bit for bit), no stray vertex, and the box a pass over its vertices gives.
+void ExpectSameSheet(const MeshBuilder& builder, const GrassMeshData& expected) {
+    const GrassMeshData& got = builder.mesh();
+    EXPECT_EQ(test::SheetTriangles(got.vertices, got.normals, got.uvs, got.triangles),
+              test::SheetTriangles(expected.vertices, expected.normals, expected.uvs, expected.triangles));
+    EXPECT_TRUE(test::EveryVertexUsed(got.vertices.size(), got.triangles));
+    const auto box = test::PassBox(got.vertices);
+    EXPECT_TRUE(test::SameBitsVec3(builder.boundsMin(), box[0]));
+    EXPECT_TRUE(test::SameBitsVec3(builder.boundsMax(), box[1]));
+    // The plain build's box is the same one: the two lists hold the same points.
+    const auto plainBox = test::PassBox(expected.vertices);
+    EXPECT_TRUE(test::SameBitsVec3(box[0], plainBox[0]) && test::SameBitsVec3(box[1], plainBox[1]));
 }
 
 TEST(MeshBuilder, MapsWithoutGrassOrSquaresGiveAnEmptyMesh) {
@@ -306,16 +323,55 @@ TEST(MeshBuilder, RebuildsReuseTheirBuffers) {
     EXPECT_EQ(builder.uvs().data(), uvs);
 
     // A map of another size gets a grid of its own and the right mesh.
-    const Levels small = FullWithBorder(5, 9);
+    const Levels small = FullWithBorder(5, 19);
     MeshBuilderBaseline plain;
-    ExpectSameBits(Build(builder, small), plain.GenerateMesh(small.values, 5, 9, 1.0f));
+    Build(builder, small);
+    ExpectSameSheet(builder, plain.GenerateMesh(small.values, 5, 19, 1.0f));
     EXPECT_EQ(builder.gridWidth(), 5);
 }
 
+// A rebuild redoes the tiles round the nodes that changed, and none for a mown node cut lower
+// in the middle of a hole; what it keeps and redoes together is still the plain build's sheet.
+TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, int>> cells;  // set to `level`
+        float level;
+        int tiles;
+    };
+    const int t = MeshBuilder::kTile;
+    const Step steps[] = {
+        {"one node inside a tile", {{t + 3, t + 3}}, 0.2f, 1},
+        {"the same node lower, its neighbours still grass", {{t + 3, t + 3}}, 0.1f, 1},
+        {"a node on a tile corner", {{2 * t, 2 * t}}, 0.0f, 4},
+        {"a hole of 5 x 5", {}, 0.3f, 1},
+        {"its middle cut lower", {{3, 3}}, 0.05f, 0},
+        {"nothing", {}, 0.0f, 0},
+        {"grass on the last column", {{6 * t, 3}}, 1.0f, 1},
+    };
+    Levels map = FullWithBorder(6 * t + 1, 6 * t + 1);
+    MeshBuilder builder;
+    MeshBuilderBaseline plain;
+    Build(builder, map, 0.25f);
+    EXPECT_EQ(builder.tilesRebuilt(), 36);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (std::string(step.what) == "a hole of 5 x 5") {
+            for (int x = 1; x <= 5; ++x)
+                for (int y = 1; y <= 5; ++y) map.at(x, y) = step.level;
+        }
+        for (auto [x, y] : step.cells) map.at(x, y) = step.level;
+        Build(builder, map, 0.25f);
+        EXPECT_EQ(builder.tilesRebuilt(), step.tiles);
+        ExpectSameSheet(builder, plain.GenerateMesh(map.values, map.width, map.height, 0.25f));
+    }
+}
+
 // Maps mown by random mower paths, and maps of random levels (saddles, exact 0.7 values, equal
-// neighbours), give the same lists and outlines from both builders, bit for bit. The plain builder
-// recalculates its normals from the winding, so this also holds the reusing builder's directly
-// written normals to the recalculated ones.
+// neighbours), give the same triangles, box and outlines from the tiled builder as from the plain
+// one, and the same lists bit for bit from a builder with one tile. The plain builder recalculates
+// its normals from the winding, so this also holds the directly written normals to those. Each
+// rebuild redoes only the tiles round the cut.
 TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
     struct Region {
         int width, height;
@@ -328,9 +384,21 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
         SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
         CutMask mask(r.width, r.height, r.scale);
         mask.GenerateMap();
-        MeshBuilder builder;
+        MeshBuilder builder, oneTile(1 << 20);
         MeshBuilderBaseline plain;
+        const int tiles =
+            ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
+        auto check = [&](const GrassMeshData& expected, const std::string& what) {
+            SCOPED_TRACE(what);
+            ExpectSameSheet(builder, expected);
+            ExpectSameBits(oneTile.mesh(), expected);
+            const std::vector<std::vector<int>> plainLoops = plain.CalculateMeshOutlines();
+            EXPECT_EQ(test::OutlinePoints(builder.CalculateMeshOutlines(), builder.vertices()),
+                      test::OutlinePoints(plainLoops, expected.vertices));
+            EXPECT_EQ(oneTile.CalculateMeshOutlines(), plainLoops);
+        };
         glm::vec3 at{0.0f};
+        int tilesRebuilt = 0;
         for (int i = 0; i < 60; ++i) {
             at.x = std::clamp(at.x + (unit(random) - 0.5f) * 3.0f * r.scale, -r.width * r.scale,
                               r.width * r.scale);
@@ -338,20 +406,26 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
                               r.height * r.scale);
             mask.Cut(at, {0, 0, 0}, (0.75f + unit(random)) * r.scale, true);
             builder.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
+            oneTile.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
+            if (i > 0) tilesRebuilt += builder.tilesRebuilt();
             const GrassMeshData expected =
                 plain.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
-            ExpectSameBits(builder.mesh(), expected);
-            if (i % 10 == 0) {
-                ASSERT_EQ(builder.CalculateMeshOutlines(), plain.CalculateMeshOutlines()) << "cut " << i;
+            if (i % 5 == 0) {
+                check(expected, "cut " + std::to_string(i));
+            } else {
+                ExpectSameSheet(builder, expected);
             }
         }
+        // On the big regions a cut redoes a few tiles, not the whole sheet.
+        if (tiles >= 16) EXPECT_LT(tilesRebuilt, 59 * tiles / 3);
         for (int i = 0; i < 20; ++i) {
             Levels map(r.width, r.height);
             const float pick[] = {0.0f, 0.7f, 1.0f, 0.69999f, 0.3f};
             for (float& level : map.values) level = i % 2 ? unit(random) : pick[int(unit(random) * 4.999f)];
             const GrassMeshData expected = plain.GenerateMesh(map.values, r.width, r.height, r.scale);
-            ExpectSameBits(Build(builder, map, r.scale), expected);
-            ASSERT_EQ(builder.CalculateMeshOutlines(), plain.CalculateMeshOutlines()) << "map " << i;
+            Build(builder, map, r.scale);
+            Build(oneTile, map, r.scale);
+            check(expected, "map " + std::to_string(i));
         }
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/random.h"
 #include "platform/render.h"
 #include "progression/Var.h"
+#include "tests/field/sheet_compare.h"
 
 namespace mower {
 namespace {
@@ -168,15 +169,15 @@ TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
         storage.insert(mesh->normals().data());
         storage.insert(mesh->uv().data());
         if (r->rebuildCount() == rebuilds) continue;  // one or two cells lowered: drawn later
-        // Each rebuild keeps the unchanged columns' output from the last one: still the same bits.
+        // Each rebuild redoes the tiles round the cut and keeps the rest: still the same triangles,
+        // and the box a pass over the vertices gives.
         const GrassMeshData now = plain.GenerateMesh(r->map(), kCells, kCells, kCell);
-        ASSERT_EQ(mesh->triangles(), now.triangles) << "cut " << i;
-        ASSERT_EQ(mesh->vertices().size(), now.vertices.size()) << "cut " << i;
-        ASSERT_EQ(std::memcmp(mesh->vertices().data(), now.vertices.data(),
-                              now.vertices.size() * sizeof(glm::vec3)),
-                  0)
+        ASSERT_EQ(test::SheetTriangles(mesh->vertices(), mesh->normals(), mesh->uv(), mesh->triangles()),
+                  test::SheetTriangles(now.vertices, now.normals, now.uvs, now.triangles))
             << "cut " << i;
-        ASSERT_EQ(std::memcmp(mesh->uv().data(), now.uvs.data(), now.uvs.size() * sizeof(glm::vec2)), 0)
+        const auto box = test::PassBox(mesh->vertices());
+        ASSERT_TRUE(test::SameBitsVec3(mesh->bounds().min, box[0]) &&
+                    test::SameBitsVec3(mesh->bounds().max, box[1]))
             << "cut " << i;
     }
     EXPECT_GT(mesh->version(), version);
@@ -185,22 +186,20 @@ TEST_F(FieldTest, RebuildsHandTheBuiltListsToTheMeshWithoutNewStorage) {
     // Becoming visible rebuilds from the map as it is now, whatever the cuts left waiting.
     r->OnBecameVisible();
     const GrassMeshData expected = plain.GenerateMesh(r->map(), kCells, kCells, kCell);
-    ASSERT_EQ(mesh->vertices().size(), expected.vertices.size());
-    EXPECT_EQ(std::memcmp(mesh->vertices().data(), expected.vertices.data(),
-                          expected.vertices.size() * sizeof(glm::vec3)),
-              0);
-    EXPECT_EQ(std::memcmp(mesh->normals().data(), expected.normals.data(),
-                          expected.normals.size() * sizeof(glm::vec3)),
-              0);
-    EXPECT_EQ(mesh->triangles(), expected.triangles);
-    EXPECT_EQ(mesh->uv().size(), expected.uvs.size());
+    EXPECT_EQ(test::SheetTriangles(mesh->vertices(), mesh->normals(), mesh->uv(), mesh->triangles()),
+              test::SheetTriangles(expected.vertices, expected.normals, expected.uvs, expected.triangles));
     EXPECT_EQ(gen->vertices().data(), mesh->vertices().data());
-    EXPECT_EQ(gen->CalculateMeshOutlines(), plain.CalculateMeshOutlines());
-    // The box follows the new vertices.
+    EXPECT_EQ(test::OutlinePoints(gen->CalculateMeshOutlines(), mesh->vertices()),
+              test::OutlinePoints(plain.CalculateMeshOutlines(), expected.vertices));
+    // The box follows the new vertices, as the mesh's own pass over them would make it.
     Bounds box;
     for (const glm::vec3& v : expected.vertices) box.Encapsulate(v);
     EXPECT_EQ(mesh->bounds().min, box.min);
     EXPECT_EQ(mesh->bounds().max, box.max);
+    Mesh recalculated = *mesh;
+    recalculated.RecalculateBounds();
+    EXPECT_TRUE(test::SameBitsVec3(mesh->bounds().min, recalculated.bounds().min));
+    EXPECT_TRUE(test::SameBitsVec3(mesh->bounds().max, recalculated.bounds().max));
 }
 
 TEST_F(FieldTest, CutResultFollowsTheTable) {

@@ -23,6 +23,7 @@
 #include "match/IsVisible.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
+#include "match/ReadableColor.h"
 #include "match/bestScore.h"
 #include "match/cameraRay.h"
 #include "match/match_fixture.h"
@@ -153,17 +154,18 @@ TEST_F(BoardHudTest, TheExchangeSortAndTheLineRules) {
         LoadNow("Board");
         ASSERT_NE(Board(), nullptr);
         for (std::size_t i = 1; i < c.scores.size(); ++i)
-            Board()->addPlayer(c.scores[i].first, Color{1, 0, 0, 1});
+            Board()->addPlayer(c.scores[i].first, Color{1, 0.6f, 0.2f, 1});
         for (const auto& [name, score] : c.scores) Board()->addScore(name, score);
         EXPECT_EQ(Board()->MakeBoard(), c.leader);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(LineText(k), c.lines[static_cast<std::size_t>(k)]) << "line " << k;
     }
-    // Each line wears its mower's colour: the player's is the controller's first colour.
+    // Each line wears its mower's colour (these read on the board as they are): the player's is
+    // the controller's first colour.
     const Color mine = Board()->infoLine[0]->color;
     EXPECT_NEAR(mine.g, 0xd2 / 255.0f, 1e-3f);
     EXPECT_NEAR(mine.b, 0x1f / 255.0f, 1e-3f);
-    EXPECT_EQ(Board()->infoLine[1]->color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(Board()->infoLine[1]->color, (Color{1, 0.6f, 0.2f, 1}));
     EXPECT_EQ(Board()->ScoreLeader(), 5);
 }
 
@@ -610,6 +612,97 @@ TEST_F(BoardMatchTest, TheCrownGoesToWhicheverMowerLeads) {
     board->addScore(Var::playerName, 900);
     Seconds(0.2f);
     EXPECT_EQ(crown->parent(), PlayerControl::Instance->gameObject());
+}
+
+// Every colour a mower can get (the player's and the whole bot palette, as the shipped match
+// hands them out) reads on the board's dark lines: where the colour itself reaches the contrast
+// it is drawn as it is, else it is lightened toward white (its hue kept) just enough. The bots'
+// name labels and arrows keep the colour itself.
+TEST_F(BoardMatchTest, EveryMowersColourReadsOnItsBoardLineAndKeepsItsOwnElsewhere) {
+    LeaderBoard* board = LeaderBoard::Instance.Get();
+    GameMain* main = GameMain::Instance.Get();
+    ASSERT_TRUE(board && main);
+    ASSERT_EQ(board->LeadColor.size(), 10u) << "the player and nine bots: every colour of the palette";
+    const Color white{1, 1, 1, 1};
+    int lightened = 0;
+    for (std::size_t i = 0; i < board->LeadColor.size(); ++i) {
+        const auto& [name, own] = board->LeadColor[i];
+        SCOPED_TRACE(name);
+        board->addScore(name, 1000.0f * float(i + 1));  // each in turn takes the lead
+        board->MakeBoard();
+        const Text* line = nullptr;
+        Color panel;
+        for (std::size_t k = 0; k < 3; ++k)
+            if (board->infoLine[k]->text.ends_with("    " + name)) {
+                line = board->infoLine[k].Get();
+                panel = board->trInfoLine[k]->GetComponent<Image>()->color;
+            }
+        ASSERT_NE(line, nullptr) << "the leader has a line";
+        const Color drawn = line->color;
+        const Color behind = Composite(panel, white);  // the lightest field through the panel
+        EXPECT_GE(ContrastRatio(drawn, behind), LeaderBoard::kLineContrast);
+        if (ContrastRatio(own, behind) >= LeaderBoard::kLineContrast) {
+            EXPECT_EQ(drawn, own);
+        } else {
+            ++lightened;
+            // A mix with white: every channel moved the same share of its way up.
+            const float share =
+                (drawn.r - own.r + drawn.g - own.g + drawn.b - own.b) / (3.0f - own.r - own.g - own.b);
+            EXPECT_GT(share, 0.0f);
+            EXPECT_LT(share, 0.9f) << "no more than it takes";
+            for (auto [d, o] : {std::pair{drawn.r, own.r}, {drawn.g, own.g}, {drawn.b, own.b}})
+                EXPECT_NEAR(d, o + (1.0f - o) * share, 1e-3f);
+        }
+        for (const Ref<Enemy>& bot : main->Enemy)
+            if (bot->enemyName == name) {
+                EXPECT_EQ(bot->txtMesh->color.r, own.r);
+                EXPECT_EQ(bot->txtMesh->color.b, own.b);
+                EXPECT_EQ(bot->goArrow->imgArrow->color, own);
+            }
+    }
+    EXPECT_GE(lightened, 1) << "the palette's dark colours are the point of this test";
+}
+
+// The contrast rule over a table of colours, on the board's dark line and on a light panel:
+// contrast ratios as screens compute them, the least change that reaches the mark, and the
+// direction away from the panel.
+TEST(ReadableColor, ReachesTheMarkWithTheLeastChangeOnDarkAndLightPanels) {
+    const Color dark = Composite({0.078f, 0.141f, 0.102f, 0.92f}, {1, 1, 1, 1});
+    const Color light{0.96f, 0.96f, 0.96f, 1};
+    EXPECT_NEAR(ContrastRatio({0, 0, 0, 1}, {1, 1, 1, 1}), 21.0f, 1e-3f);
+    EXPECT_NEAR(ContrastRatio({0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1}), 1.0f, 1e-6f);
+    struct Case {
+        const char* what;
+        Color text, panel;
+        bool kept;  // already reads, drawn as it is
+    };
+    for (const Case& c : {Case{"yellow on dark", {1, 0.82f, 0.12f, 1}, dark, true},
+                          Case{"dark grey on dark", {0.23f, 0.23f, 0.23f, 1}, dark, false},
+                          Case{"pure blue on dark", {0, 0, 1, 1}, dark, false},
+                          Case{"black on dark, darker than the panel", {0, 0, 0, 1}, dark, false},
+                          Case{"the panel's own colour", dark, dark, false},
+                          Case{"yellow on light", {1, 0.82f, 0.12f, 1}, light, false},
+                          Case{"navy on light", {0.05f, 0.1f, 0.4f, 1}, light, true}}) {
+        SCOPED_TRACE(c.what);
+        const Color out = ReadableOn(c.text, c.panel, 4.5f);
+        EXPECT_GE(ContrastRatio(out, c.panel), 4.5f);
+        EXPECT_EQ(out.a, c.text.a);
+        if (c.kept) {
+            EXPECT_EQ(out, c.text);
+            continue;
+        }
+        // Least: a mix a little less strong falls short.
+        const bool up = RelativeLuminance(out) > RelativeLuminance(c.panel);
+        const float to = up ? 1.0f : 0.0f;
+        const float share =
+            std::abs(out.r - c.text.r) + std::abs(out.g - c.text.g) + std::abs(out.b - c.text.b);
+        const float room = std::abs(to - c.text.r) + std::abs(to - c.text.g) + std::abs(to - c.text.b);
+        const float k = share / room - 0.02f;
+        const Color less{c.text.r + (to - c.text.r) * k, c.text.g + (to - c.text.g) * k,
+                         c.text.b + (to - c.text.b) * k, 1};
+        EXPECT_LT(ContrastRatio(less, c.panel), 4.5f);
+        EXPECT_EQ(up, RelativeLuminance(c.panel) < 0.18f) << "away from the panel";
+    }
 }
 
 TEST_F(BoardMatchTest, EveryBotsArrowKeepsToTheEdgeBandAndOnlyBiggerBotsShowTheSkull) {

@@ -98,6 +98,7 @@ void ScenePass::Build(DrawList& out, int width, int height) {
     view_.up = rotation * glm::vec3(0, 1, 0);
     const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
     view_.pixelsPerUnitAtOne = float(height) * 0.5f / std::tan(fov * 0.5f);
+    screenWidth_ = width;
     screenHeight_ = height;
 
     out.eye = view_.position;
@@ -420,7 +421,7 @@ void ScenePass::AddText(TextMesh& r, DrawList& out) {
     // Rasterize near the size the text has on screen, in steps so a moving camera does not fill
     // the atlas with every size in between.
     float screenLine = worldLine * view_.pixelsPerUnitAtOne / depth;
-    const float least = r.minScreenHeight * float(screenHeight_) / 1920.0f;
+    const float least = r.minScreenHeight * TextMesh::ScreenUnit(float(screenWidth_), float(screenHeight_));
     if (least > 0 && screenLine < least) {
         worldLine *= least / screenLine;
         screenLine = least;

@@ -102,7 +102,7 @@ private:
     ImageLibrary& images_;
     TextCache& text_;
     View view_;
-    int screenHeight_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
     std::vector<MeshRecord> opaqueMeshes_, decalMeshes_, transparentMeshes_;
     std::vector<GeometryRecord> opaqueGeometry_, transparentGeometry_;
     // Grows without zeroing what is about to be written.

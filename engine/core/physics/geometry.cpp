@@ -229,18 +229,26 @@ float SegmentRectDistance(glm::vec2 p0, glm::vec2 p1, glm::vec2 h) {
 // stadium's segment and the box is compared with the stadium's radius; the margin, far above the
 // rounding of either test, keeps it from ever disagreeing with the general test.
 int QuickStadiumBox(const Shape& stadium, const Shape& box) {
+    const float scale = 1.0f + std::abs(box.center.x) + std::abs(box.center.y) + std::abs(stadium.center.x) +
+                        std::abs(stadium.center.y) + stadium.half.x + stadium.radius + box.half.x +
+                        box.half.y;
+    const float margin = 1e-4f * scale;
+    const glm::vec2 s0 = stadium.center - stadium.axis * stadium.half.x;
+    const glm::vec2 s1 = stadium.center + stadium.axis * stadium.half.x;
+    // First from the box's centre alone: inside the stadium (a shared point), or farther from
+    // it than the box's half diagonal reaches. A box deep inside or far outside a big stadium (a
+    // region under the camera's activation capsule) is the common case.
+    const float toCentre = glm::length(box.center - ClosestOnSegment(box.center, s0, s1));
+    if (toCentre + margin < stadium.radius) return 1;
+    if (toCentre - glm::length(box.half) - margin > stadium.radius) return 0;
     const glm::vec2 ax = box.axis, az = Perp(box.axis);
     auto local = [&](glm::vec2 p) {
         const glm::vec2 rel = p - box.center;
         return glm::vec2(glm::dot(rel, ax), glm::dot(rel, az));
     };
-    const glm::vec2 p0 = local(stadium.center - stadium.axis * stadium.half.x);
-    const glm::vec2 p1 = local(stadium.center + stadium.axis * stadium.half.x);
+    const glm::vec2 p0 = local(s0);
+    const glm::vec2 p1 = local(s1);
     const float dist = SegmentRectDistance(p0, p1, box.half);
-    const float scale = 1.0f + std::abs(box.center.x) + std::abs(box.center.y) + std::abs(stadium.center.x) +
-                        std::abs(stadium.center.y) + stadium.half.x + stadium.radius + box.half.x +
-                        box.half.y;
-    const float margin = 1e-4f * scale;
     if (dist + margin < stadium.radius) return 1;
     if (dist - margin > stadium.radius) return 0;
     return -1;

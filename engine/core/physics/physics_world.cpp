@@ -63,8 +63,13 @@ void PhysicsWorld::Reset() {
     moving_.clear();
     bodies_.clear();
     candidates_.clear();
-    seenOverlaps_.clear();
-    nextOverlaps_.clear();
+    fresh_.clear();
+    merged_.clear();
+    changed_.clear();
+    changedBodies_.clear();
+    changedStatics_.clear();
+    bodyChanged_ = false;
+    contactsChanged_ = false;
     moved_.clear();
     contactsNow_.clear();
     grid_.Clear();
@@ -74,6 +79,8 @@ void PhysicsWorld::Reset() {
     ++bodyEpoch_;
     live_ = 0;
     bruteForce_ = false;
+    crossCheck_ = false;
+    check_ = {};
     stats_ = {};
 }
 
@@ -133,6 +140,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
         proxies_.emplace_back();
     }
     c->proxy_ = id;
+    MarkChanged(id);
     Proxy& p = proxies_[id];
     p = Proxy{};
     p.collider = c;
@@ -150,6 +158,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     std::uint32_t id = c->proxy_;
     if (proxies_[id].placed) grid_.Remove(id);
     proxies_[id] = Proxy{};
+    MarkChanged(id);
     freeProxies_.push_back(id);
     c->proxy_ = kNoProxy;
     --live_;
@@ -195,11 +204,15 @@ void PhysicsWorld::FixedStep(float dt) {
     FindCandidates();
     PushOut();
     CollectContacts();
-    tracker_.Update(contactsNow_);
+    if (contactsChanged_) tracker_.Update(contactsNow_);
 }
 
 void PhysicsWorld::RefreshProxies() {
     moving_.clear();
+    changedBodies_.clear();
+    changedStatics_.clear();
+    bodyChanged_ = false;
+    if (changed_.size() < proxies_.size()) changed_.resize(proxies_.size(), 0);
     // Reads only: every shape's transform chain is checked once (the push-out moves bodies later).
     const Transform::ReadOnlyPass readOnly;
     for (std::uint32_t id = 0; id < proxies_.size(); ++id) {
@@ -208,27 +221,43 @@ void PhysicsWorld::RefreshProxies() {
         if (!c) continue;
         // Destroyed this frame: out of the step now, freed at the end of the frame.
         if (c->PendingDestroy()) {
-            if (p.placed) grid_.Remove(id);
+            if (p.placed) grid_.Remove(id), MarkChanged(id);
             p.placed = false;
+            p.searched = false;
             continue;
         }
         // The pose is read again only when something on the transform chain changed.
         const std::uint64_t stamp = c->gameObject()->transform().worldStamp();
         bool moved = false;
-        if (stamp != p.poseStamp) {
+        const bool restamped = stamp != p.poseStamp;
+        if (restamped) {
             p.poseStamp = stamp;
             const Pose pose = WorldPose(c->gameObject());
             moved = !(pose == p.pose);
             if (moved) p.pose = pose;
         }
-        if (p.body || moved || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
+        // Which body a shape moves with changes only when a body comes or goes (the epoch) or the
+        // shape's chain of parents changed (its stamp).
+        if (restamped || p.bodyEpoch != bodyEpoch_) ResolveBody(p);
         if (p.body && p.body->PendingDestroy()) p.body = nullptr, p.bodyObject = nullptr;
         if (moved || c->dirty_) {
-            if (!Rebuild(id, p.pose)) continue;
+            if (!Rebuild(id, p.pose)) {
+                MarkChanged(id);
+                p.searched = false;
+                continue;
+            }
         }
         if (!p.placed) continue;
         p.trigger = c->isTrigger_;
         if (p.body) moving_.push_back(id);
+        if (changed_[id] == kNew || !p.searched || p.body != p.searchedBody ||
+            p.trigger != p.searchedTrigger || Dynamic(p) != p.searchedDynamic) {
+            changed_[id] = kNew;
+            bodyChanged_ = bodyChanged_ || p.body != p.searchedBody;
+        } else if (p.shapeRevision != p.searchedRevision) {
+            changed_[id] = kMoved;
+        }
+        if (changed_[id] != kSame) (p.body ? changedBodies_ : changedStatics_).push_back(id);
     }
     stats_.proxies = live_;
     stats_.moving = moving_.size();
@@ -238,20 +267,24 @@ bool PhysicsWorld::Dynamic(const Proxy& p) {
     return p.body && !p.body->isKinematic();
 }
 
+bool PhysicsWorld::Classify(const Proxy& a, const Proxy& b, bool& event, bool& push) {
+    if (!a.body && !b.body) return false;
+    if (a.body == b.body) return false;
+    event = a.trigger || b.trigger;
+    // Walls (static solids) hold back every moving body, whatever its own shape is: a mower
+    // senses the field through a trigger and must still stop at the hedge.
+    const bool wallA = !a.body && !a.trigger, wallB = !b.body && !b.trigger;
+    push = (!event && (Dynamic(a) || Dynamic(b))) || (wallA && Dynamic(b)) || (wallB && Dynamic(a));
+    return event || push;
+}
+
 void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
     ++stats_.pairsTested;
     const Proxy& a = proxies_[i];
     const Proxy& b = proxies_[j];
     if (!a.box.Overlaps(b.box)) return;
-    if (!a.body && !b.body) return;
-    if (a.body == b.body) return;
-    const bool event = a.trigger || b.trigger;
-    // Walls (static solids) hold back every moving body, whatever its own shape is: a mower
-    // senses the field through a trigger and must still stop at the hedge.
-    const bool wallA = !a.body && !a.trigger, wallB = !b.body && !b.trigger;
-    const bool push =
-        (!event && (Dynamic(a) || Dynamic(b))) || (wallA && Dynamic(b)) || (wallB && Dynamic(a));
-    if (!event && !push) return;
+    bool event, push;
+    if (!Classify(a, b, event, push)) return;
     if (a.serial < b.serial)
         candidates_.push_back({PairKey(a.serial, b.serial), i, j, event, push});
     else
@@ -259,34 +292,131 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
 }
 
 void PhysicsWorld::FindCandidates() {
-    candidates_.clear();
-    if (bruteForce_) {
-        std::vector<std::uint32_t>& all = allScratch_;
-        all.clear();
-        for (std::uint32_t id = 0; id < proxies_.size(); ++id)
-            if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
-    } else {
-        for (std::uint32_t m : moving_) {
-            const Aabb& box = proxies_[m].box;
-            grid_.Query(box, [&](std::uint32_t o) {
-                if (o == m) return;
-                // The grid holds each placed proxy's current box: most neighbours part here.
-                if (!grid_.BoxOf(o).Overlaps(box)) {
-                    ++stats_.pairsTested;
-                    return;
-                }
-                const Proxy& other = proxies_[o];
-                if (!other.collider || !other.placed) return;
-                // Two moving proxies meet from both sides; keep one.
-                if (other.body && other.serial < proxies_[m].serial) return;
-                Consider(m, o);
-            });
-        }
+    if (!bruteForce_) {
+        FindChangedCandidates();
+        if (crossCheck_) CheckCandidates();
+        NoteSearched();
+        return;
     }
+    // The last step's answers carry over, as the grid's kept pairs keep theirs.
+    merged_.swap(candidates_);
+    candidates_.clear();
+    ConsiderAllPairs();
     std::sort(candidates_.begin(), candidates_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    std::size_t old = 0;
+    for (Candidate& c : candidates_) {
+        while (old < merged_.size() && merged_[old].key < c.key) ++old;
+        if (old == merged_.size()) break;
+        const Candidate& was = merged_[old];
+        if (was.key != c.key || was.a != c.a || was.b != c.b) continue;
+        c.overlap = was.overlap;
+        c.revisionA = was.revisionA;
+        c.revisionB = was.revisionB;
+    }
+    stats_.candidates = candidates_.size();
+    NoteSearched();
+}
+
+void PhysicsWorld::ConsiderAllPairs() {
+    std::vector<std::uint32_t>& all = allScratch_;
+    all.clear();
+    for (std::uint32_t id = 0; id < proxies_.size(); ++id)
+        if (proxies_[id].collider && proxies_[id].placed) all.push_back(id);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) Consider(all[i], all[j]);
+}
+
+void PhysicsWorld::CheckCandidates() {
+    const Stats kept = stats_;
+    candidates_.swap(checkScratch_);
+    candidates_.clear();
+    ConsiderAllPairs();
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    candidates_.swap(checkScratch_);
+    stats_ = kept;
+    ++check_.steps;
+    check_.pairs += checkScratch_.size();
+    const auto same = [](const Candidate& x, const Candidate& y) {
+        return x.key == y.key && x.a == y.a && x.b == y.b && x.event == y.event && x.push == y.push;
+    };
+    if (!std::equal(candidates_.begin(), candidates_.end(), checkScratch_.begin(), checkScratch_.end(), same))
+        ++check_.pairMismatches;
+}
+
+void PhysicsWorld::NoteSearched() {
+    // The others are as last seen (or unfiled: a proxy is filed again only by a rebuild, which
+    // moves its revision on).
+    auto note = [&](std::uint32_t id) {
+        Proxy& p = proxies_[id];
+        p.searchedRevision = p.shapeRevision;
+        p.searchedBody = p.body;
+        p.searchedTrigger = p.trigger;
+        p.searchedDynamic = Dynamic(p);
+        p.searchedBox = p.box;
+        p.searched = true;
+    };
+    for (std::uint32_t id : changedBodies_) note(id);
+    for (std::uint32_t id : changedStatics_) note(id);
+    std::fill(changed_.begin(), changed_.end(), kSame);
+}
+
+// A pair's candidacy depends only on the two proxies' boxes, bodies, trigger flags and whether
+// their bodies are dynamic. While neither proxy changed, last step's answer stands. When only
+// boxes moved (kMoved), a kept pair stays while the boxes still overlap (the rest of the rule
+// gives what it gave), and the grid is asked only for pairs whose boxes did not overlap at the
+// last search. A proxy that changed otherwise (kNew) has all its pairs searched afresh: a changed
+// body against everything near it, a changed static shape against the unchanged bodies near it
+// (changed bodies find it themselves).
+void PhysicsWorld::FindChangedCandidates() {
+    fresh_.clear();
+    auto near = [&](std::uint32_t m, bool staticSide) {
+        const Proxy& self = proxies_[m];
+        const Aabb& box = self.box;
+        const bool moved = changed_[m] == kMoved;
+        grid_.Query(box, [&](std::uint32_t o) {
+            if (o == m) return;
+            // The grid holds each placed proxy's current box: most neighbours part here.
+            if (!grid_.BoxOf(o).Overlaps(box)) {
+                ++stats_.pairsTested;
+                return;
+            }
+            const Proxy& other = proxies_[o];
+            if (!other.collider || !other.placed) return;
+            const std::uint8_t state = changed_[o];
+            if (staticSide) {
+                if (!other.body || state != kSame) return;
+            } else if (other.body && state != kSame && other.serial < self.serial) {
+                return;  // two changed bodies meet from both sides; the lower serial's search keeps it
+            }
+            // Both only moved (or one did): overlapping at the last search too, the pair was a
+            // candidate then exactly when it is one now, and is kept below.
+            if (moved && state != kNew && self.searchedBox.Overlaps(other.searchedBox)) return;
+            Consider(m, o);
+        });
+    };
+    // Consider files into candidates_; the fresh pairs go to their own list.
+    candidates_.swap(fresh_);
+    for (std::uint32_t m : changedBodies_) near(m, false);
+    for (std::uint32_t s : changedStatics_) near(s, true);
+    candidates_.swap(fresh_);
+    std::sort(fresh_.begin(), fresh_.end(),
+              [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    // The kept pairs merged with the fresh ones, all in key order.
+    merged_.resize(candidates_.size() + fresh_.size());
+    Candidate* out = merged_.data();
+    std::size_t f = 0;
+    for (const Candidate& c : candidates_) {
+        const std::uint8_t sa = changed_[c.a], sb = changed_[c.b];
+        if (sa == kNew || sb == kNew) continue;
+        if ((sa | sb) != kSame && !proxies_[c.a].box.Overlaps(proxies_[c.b].box)) continue;
+        while (f < fresh_.size() && fresh_[f].key < c.key) *out++ = fresh_[f++];
+        *out++ = c;
+    }
+    while (f < fresh_.size()) *out++ = fresh_[f++];
+    merged_.resize(static_cast<std::size_t>(out - merged_.data()));
+    candidates_.swap(merged_);
     stats_.candidates = candidates_.size();
 }
 
@@ -354,36 +484,48 @@ void PhysicsWorld::PushOut() {
 }
 
 void PhysicsWorld::CollectContacts() {
-    std::vector<ContactPair>& current = contactsNow_;
-    current.clear();
-    // Most pairs are of shapes that did not change since the last step (bodies at rest, walls):
-    // their answer is the last one. Both lists are in key order.
-    nextOverlaps_.clear();
-    std::size_t seen = 0;
-    for (const Candidate& c : candidates_) {
+    // Most pairs are of shapes that did not change since their answer was found (bodies at
+    // rest, walls): the pair keeps it.
+    const std::vector<ContactPair>& last = tracker_.contacts();
+    bool same = !bodyChanged_;
+    std::size_t count = 0;
+    for (Candidate& c : candidates_) {
         if (!c.event) continue;
         const Proxy& a = proxies_[c.a];
         const Proxy& b = proxies_[c.b];
-        while (seen < seenOverlaps_.size() && seenOverlaps_[seen].key < c.key) ++seen;
-        bool overlap;
-        if (seen < seenOverlaps_.size() && seenOverlaps_[seen].key == c.key &&
-            seenOverlaps_[seen].revisionA == a.shapeRevision &&
-            seenOverlaps_[seen].revisionB == b.shapeRevision)
-            overlap = seenOverlaps_[seen].overlap;
-        else
-            overlap = Overlap(a.shape, b.shape);
-        nextOverlaps_.push_back({c.key, a.shapeRevision, b.shapeRevision, overlap});
-        if (!overlap) continue;
-        ContactPair pair;
+        if (c.revisionA != a.shapeRevision || c.revisionB != b.shapeRevision) {
+            c.overlap = Overlap(a.shape, b.shape);
+            c.revisionA = a.shapeRevision;
+            c.revisionB = b.shapeRevision;
+        }
+        if (crossCheck_) {
+            // The separation path never takes the quick answers.
+            Separation unused;
+            ++check_.answers;
+            if (c.overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
+        }
+        if (!c.overlap) continue;
+        same = same && count < last.size() && last[count].key == c.key;
+        ++count;
+    }
+    stats_.contacts = count;
+    // The same pairs of the same colliders and bodies as the tracker holds: nothing starts or ends.
+    contactsChanged_ = !(same && count == last.size());
+    if (!contactsChanged_) return;
+    std::vector<ContactPair>& current = contactsNow_;
+    current.resize(count);
+    std::size_t n = 0;
+    for (const Candidate& c : candidates_) {
+        if (!c.event || !c.overlap) continue;
+        const Proxy& a = proxies_[c.a];
+        const Proxy& b = proxies_[c.b];
+        ContactPair& pair = current[n++];
         pair.key = c.key;
         pair.a = a.collider;
         pair.b = b.collider;
         pair.bodyA = a.bodyObject;
         pair.bodyB = b.bodyObject;
-        current.push_back(std::move(pair));
     }
-    seenOverlaps_.swap(nextOverlaps_);
-    stats_.contacts = current.size();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // benchmark and the reference the tests compare the grid with.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,17 @@ public:
     void SetCellSize(float size);
     // Tests every pair of proxies instead of using the grid.
     void SetBruteForce(bool on) { bruteForce_ = on; }
+    // For tests: every step also tests every pair and every contact answer with the general
+    // overlap test, and counts where the step's own answers differ (nothing else changes).
+    struct CrossCheck {
+        std::size_t steps = 0, pairs = 0, answers = 0, pairMismatches = 0, answerMismatches = 0;
+    };
+    // Switching it on starts the counts afresh.
+    void SetCrossCheck(bool on) {
+        if (on && !crossCheck_) check_ = {};
+        crossCheck_ = on;
+    }
+    const CrossCheck& crossCheck() const { return check_; }
 
     // This step's contacts (sorted by key), for tests and debugging.
     const std::vector<ContactPair>& contacts() const { return tracker_.contacts(); }
@@ -61,6 +73,12 @@ private:
         moved_.reserve(32);
         freeProxies_.reserve(1024);
         contactsNow_.reserve(512);  // swapped with the tracker's list every step
+        candidates_.reserve(512);
+        fresh_.reserve(512);
+        merged_.reserve(512);
+        changed_.reserve(1024);
+        changedBodies_.reserve(64);
+        changedStatics_.reserve(64);
     }
 
     struct Proxy {
@@ -76,17 +94,23 @@ private:
         bool placed = false;          // filed in the grid
         bool trigger = false;
         std::uint32_t shapeRevision = 0;  // changes with every change of `shape`
-    };
-    // An event pair's overlap as last found, kept while neither shape changed.
-    struct SeenOverlap {
-        std::uint64_t key;
-        std::uint32_t revisionA, revisionB;
-        bool overlap;
+        // What the last pair search saw of this proxy: its pairs are searched again only when
+        // one of these differs (or the slot was filled or freed since).
+        std::uint32_t searchedRevision = 0;
+        Rigidbody* searchedBody = nullptr;
+        bool searchedTrigger = false;
+        bool searchedDynamic = false;
+        bool searched = false;  // filed at the last pair search
+        Aabb searchedBox;
     };
     struct Candidate {
         std::uint64_t key;
         std::uint32_t a, b;  // proxies, a with the lower serial
         bool event, push;
+        // An event pair's overlap as last found, kept while neither shape changed (revision 0:
+        // never asked; a filed shape's revision is at least 1).
+        bool overlap = false;
+        std::uint32_t revisionA = 0, revisionB = 0;
     };
 
     void ResolveBody(Proxy& p);
@@ -95,18 +119,36 @@ private:
     void RefreshProxies();
     void Consider(std::uint32_t i, std::uint32_t j);
     void FindCandidates();
+    // Every pair of filed proxies, into candidates_ (unsorted).
+    void ConsiderAllPairs();
+    void CheckCandidates();
+    // The pair search for proxies that changed since the last step; the other pairs are kept.
+    void FindChangedCandidates();
+    // Notes what the pair search saw of each proxy and clears the changed marks.
+    void NoteSearched();
+    // A slot's state since the last pair search: the same, only its shape moved or changed (its
+    // box with it), or anything else (filled, freed, unfiled, another body, trigger or kind).
+    static constexpr std::uint8_t kSame = 0, kMoved = 1, kNew = 2;
+    void MarkChanged(std::uint32_t id) {
+        if (id >= changed_.size()) changed_.resize(std::max<std::size_t>(id + 1, proxies_.size()), kSame);
+        changed_[id] = kNew;
+    }
+    // The rule on everything but the boxes: whether the pair counts, and as what.
+    static bool Classify(const Proxy& a, const Proxy& b, bool& event, bool& push);
     void PushOut();
     void MoveBody(Rigidbody* rb, glm::vec2 delta, glm::vec2 normal);
     // Fills contacts_ with this step's contacts (in key order).
     void CollectContacts();
     static bool Dynamic(const Proxy& p);
-    std::vector<SeenOverlap> seenOverlaps_, nextOverlaps_;  // by key
 
     std::vector<Proxy> proxies_;
     std::vector<std::uint32_t> freeProxies_;
     std::vector<std::uint32_t> moving_;
     std::vector<Rigidbody*> bodies_;
-    std::vector<Candidate> candidates_;
+    std::vector<Candidate> candidates_;      // sorted by key; kept between steps
+    std::vector<Candidate> fresh_, merged_;  // the changed proxies' pairs, and the merge's room
+    std::vector<std::uint8_t> changed_;      // per slot: changed since the last pair search
+    std::vector<std::uint32_t> changedBodies_, changedStatics_;  // this step's, placed ones only
     struct Moved {
         Rigidbody* body;
         glm::vec2 delta;
@@ -120,6 +162,11 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
+    bool bodyChanged_ = false;      // this step, some filed proxy's body is another than last step's
+    bool contactsChanged_ = false;  // this step's contacts differ from the tracker's
+    bool crossCheck_ = false;
+    CrossCheck check_;
+    std::vector<Candidate> checkScratch_;
     Stats stats_;
 };
 

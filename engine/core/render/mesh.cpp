@@ -155,6 +155,17 @@ void Mesh::SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& n
     Changed();
 }
 
+void Mesh::SwapLists(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals,
+                     std::vector<glm::vec2>& uv, std::vector<std::uint32_t>& triangles, const Bounds& box) {
+    vertices_.swap(vertices);
+    normals_.swap(normals);
+    uv_.swap(uv);
+    triangles_.swap(triangles);
+    colors_.clear();
+    bounds_ = box;
+    Changed();
+}
+
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();

@@ -1,6 +1,7 @@
 // 3D text. Text is measured roughly (a fixed advance per character): the box
 // only has to be big enough for culling; the backend lays the glyphs out for drawing.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/camera.h"
 #include "platform/gameobject.h"
@@ -18,6 +19,12 @@ void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
         .Field(MOWER_MEMBER(outlineColor))
         .Field(MOWER_MEMBER(outlineWidth))
         .Field(MOWER_MEMBER(minScreenHeight));
+}
+
+float TextMesh::ScreenUnit(float width, float height) {
+    // The geometric mean of the two sides' ratios, as a canvas matching width and height half
+    // and half scales.
+    return std::sqrt(std::max(width, 1.0f) / 1080.0f * (std::max(height, 1.0f) / 1920.0f));
 }
 
 glm::quat TextMesh::FacingRotation(const Camera& camera) const {

@@ -1,6 +1,7 @@
 // Rectangles of UI objects: anchors in the parent's rectangle, pivot, size, anchored position.
 #include <cmath>
 
+#include "engine/core/world.h"
 #include "platform/gameobject.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
@@ -25,27 +26,56 @@ void RectTransform::Awake() {
     Sync();
 }
 
-Rect RectTransform::parentRect() {
+const RectTransform::Links& RectTransform::links() {
+    const std::uint64_t stamp = World::Get().structureStamp();
+    if (links_.stamp == stamp) return links_;
+    links_.stamp = stamp;
     GameObject* p = gameObject()->parent();
-    if (p) {
-        if (auto* prt = p->GetComponent<RectTransform>()) return prt->rect();
-    }
+    links_.parent = p ? p->GetComponent<RectTransform>() : nullptr;
+    links_.canvas = GetComponent<Canvas>();
+    links_.rootCanvas = nullptr;
+    for (GameObject* g = gameObject(); g; g = g->parent())
+        if (g->GetComponent<Canvas>()) links_.rootCanvas = &g->transform();
+    return links_;
+}
+
+namespace {
+// The rectangle a widget is anchored in: its parent's, or the canvas (the screen without one).
+Rect Outer(RectTransform* parent, const Canvas* canvas) {
+    if (parent) return parent->rect();
     // A top-level rectangle (the canvas's own) spans the canvas.
     glm::vec2 size{float(Screen::width()), float(Screen::height())};
-    if (auto* canvas = GetComponent<Canvas>()) size = canvas->size();
+    if (canvas) size = canvas->size();
     return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+}
+}  // namespace
+
+Rect RectTransform::parentRect() {
+    const Links& l = links();
+    return Outer(l.parent, l.canvas);
+}
+
+Rect RectTransform::RectIn(const Rect& outer) const {
+    const glm::vec2 size = sizeDelta + (anchorMax - anchorMin) * glm::vec2(outer.width, outer.height);
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+glm::vec2 RectTransform::AnchorIn(const Rect& pr) const {
+    glm::vec2 lo{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
+    glm::vec2 hi{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
+    return lo + (hi - lo) * pivot;
 }
 
 Rect RectTransform::rect() {
     if (layoutPass_ != 0 && rectPass_ == layoutPass_) return rect_;
-    glm::vec2 size = sizeDelta;
-    if (auto* canvas = GetComponent<Canvas>()) {
-        size = canvas->size();  // a canvas is always the whole screen
+    const Links& l = links();
+    Rect r;
+    if (l.canvas) {
+        const glm::vec2 size = l.canvas->size();  // a canvas is always the whole screen
+        r = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     } else {
-        Rect pr = parentRect();
-        size += (anchorMax - anchorMin) * glm::vec2(pr.width, pr.height);
+        r = RectIn(Outer(l.parent, l.canvas));
     }
-    const Rect r{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     if (layoutPass_ != 0) {
         rectPass_ = layoutPass_;
         rect_ = r;
@@ -54,21 +84,25 @@ Rect RectTransform::rect() {
 }
 
 glm::vec2 RectTransform::AnchorReference() {
-    if (GetComponent<Canvas>()) return {0.0f, 0.0f};
-    Rect pr = parentRect();
-    glm::vec2 lo{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
-    glm::vec2 hi{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
-    return lo + (hi - lo) * pivot;
+    const Links& l = links();
+    if (l.canvas) return {0.0f, 0.0f};
+    return AnchorIn(Outer(l.parent, l.canvas));
 }
 
 void RectTransform::Sync() {
-    glm::vec2 ref = AnchorReference();
-    const glm::vec3 local = transform().localPosition();
+    Place(AnchorReference());
+}
+
+void RectTransform::Place(glm::vec2 ref) {
+    const glm::vec3& local = transform().localPosition();
     glm::vec2 now{local.x, local.y};
     // Someone (a tween, game code) moved the transform since the last sync: adopt it.
     if (synced_ && (now.x != lastLocal_.x || now.y != lastLocal_.y)) anchored_ = now - ref;
     glm::vec2 placed = ref + anchored_;
-    transform().SetLocalPosition({placed.x, placed.y, local.z});
+    // Written only when it moves, so a settled widget's transform reads as unchanged.
+    if (placed.x != now.x || placed.y != now.y || std::signbit(placed.x) != std::signbit(now.x) ||
+        std::signbit(placed.y) != std::signbit(now.y))
+        transform().SetLocalPosition({placed.x, placed.y, local.z});
     lastLocal_ = placed;
     synced_ = true;
 }
@@ -90,9 +124,7 @@ void RectTransform::GetWorldCorners(glm::vec2 out[4]) {
     const glm::vec2 local[4] = {
         {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     // UI space is the space of the canvas the widget belongs to.
-    Transform* canvasTransform = nullptr;
-    for (GameObject* g = gameObject(); g; g = g->parent())
-        if (g->GetComponent<Canvas>()) canvasTransform = &g->transform();
+    Transform* canvasTransform = links().rootCanvas;
     glm::mat4 toWorld = transform().localToWorld();
     glm::mat4 toCanvas = canvasTransform ? canvasTransform->worldToLocal() * toWorld : toWorld;
     for (int i = 0; i < 4; ++i) {

@@ -57,11 +57,12 @@ public:
 
     void LateUpdate() override {
         RectTransform::layoutPass_ = ++RectTransform::lastLayoutPass_;
-        for (Canvas* canvas : LiveCanvases()) SyncTree(canvas->gameObject());  // syncing never asks again
+        for (Canvas* canvas : LiveCanvases()) SyncKept(canvas);  // syncing never asks again
         RectTransform::layoutPass_ = 0;
     }
     void Reset() override {
         canvases.clear();
+        trees.clear();
         focus.Reset();
     }
     void OnComponentDestroyed(Component* c) override {
@@ -93,6 +94,96 @@ public:
         for (GameObject* child : go->children()) SyncTree(child);
     }
 
+    // A canvas's objects in the order SyncTree visits them, each with its rectangle, a canvas on
+    // it, its parent's place in the list and the end of its subtree (an inactive object is passed
+    // over with what lies below it). Made again when the world's objects change; activation is
+    // read as the list is walked.
+    struct KeptTree {
+        struct Node {
+            GameObject* go;
+            RectTransform* rt;
+            const Canvas* canvas;  // on this object
+            std::uint32_t parent;  // kNone for the canvas's own object
+            std::uint32_t end;
+        };
+        static constexpr std::uint32_t kNone = ~0u;
+        const Canvas* canvas = nullptr;
+        std::uint64_t stamp = 0;
+        std::vector<Node> nodes;
+        std::vector<Rect> rects;  // this pass's rectangle of each node that has one
+    };
+
+    static void Flatten(GameObject* go, std::uint32_t parent, std::vector<KeptTree::Node>& out) {
+        const auto at = static_cast<std::uint32_t>(out.size());
+        out.push_back({go, go->GetComponent<RectTransform>(), go->GetComponent<Canvas>(), parent, 0});
+        for (GameObject* child : go->children()) Flatten(child, at, out);
+        out[at].end = static_cast<std::uint32_t>(out.size());
+    }
+
+    KeptTree& TreeOf(Canvas* canvas) {
+        for (KeptTree& t : trees)
+            if (t.canvas == canvas) return t;
+        // A canvas made since: a slot of a canvas no longer live, or a new one. (A new canvas
+        // moves the stamp, so a slot found by a reused address is made again as well.)
+        for (KeptTree& t : trees)
+            if (std::find(live.begin(), live.end(), t.canvas) == live.end()) {
+                t.canvas = canvas;
+                t.stamp = 0;
+                return t;
+            }
+        trees.emplace_back().canvas = canvas;
+        return trees.back();
+    }
+
+    // SyncTree over the kept list: each rectangle worked out once from its parent's, as
+    // RectTransform::rect() and Sync() would, without asking the objects for their components.
+    void SyncKept(Canvas* canvas) {
+        KeptTree& tree = TreeOf(canvas);
+        const std::uint64_t stamp = World::Get().structureStamp();
+        if (tree.stamp != stamp) {
+            tree.stamp = stamp;
+            tree.nodes.clear();
+            Flatten(canvas->gameObject(), KeptTree::kNone, tree.nodes);
+            tree.rects.resize(tree.nodes.size());
+        }
+        const std::vector<KeptTree::Node>& nodes = tree.nodes;
+        const std::uint64_t pass = RectTransform::layoutPass_;
+        const Rect screen{-float(Screen::width()) * 0.5f, -float(Screen::height()) * 0.5f,
+                          float(Screen::width()), float(Screen::height())};
+        for (std::size_t i = 0; i < nodes.size();) {
+            const KeptTree::Node& n = nodes[i];
+            if (!n.go->activeInHierarchy()) {
+                i = n.end;
+                continue;
+            }
+            if (RectTransform* rt = n.rt) {
+                Rect r;
+                if (rt->rectPass_ == pass) {
+                    r = rt->rect_;  // laid out already in this pass (a canvas inside another)
+                    rt->Sync();
+                } else if (n.canvas) {
+                    const glm::vec2 size = n.canvas->size();
+                    r = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
+                    rt->Place({0.0f, 0.0f});
+                } else {
+                    Rect outer;
+                    if (n.parent == KeptTree::kNone)
+                        outer = rt->parentRect();
+                    else if (nodes[n.parent].rt)
+                        outer = tree.rects[n.parent];
+                    else
+                        outer = screen;
+                    r = rt->RectIn(outer);
+                    rt->Place(rt->AnchorIn(outer));
+                }
+                rt->rect_ = r;
+                rt->rectPass_ = pass;
+                tree.rects[i] = r;
+            }
+            ++i;
+        }
+    }
+
     static void CollectGraphics(GameObject* go, std::vector<Graphic*>& out) {
         if (!go->activeInHierarchy()) return;
         for (auto& c : go->components())
@@ -102,6 +193,7 @@ public:
 
     std::vector<Ref<Canvas>> canvases;
     std::vector<Canvas*> live;  // LiveCanvases' list, kept for its storage
+    std::vector<KeptTree> trees;
     Ref<InputField> focus;
 };
 
