@@ -1,7 +1,8 @@
 // Physics steps against the same step with every pair tested, in the same run; the counter
 // speedup_vs_all_pairs is the ratio of their times per step.
 //   BM_PhysicsMatchStep: the shapes of a real match (the match scene played by the autopilot for
-//                        30 s of match time, then held still): what the game's step costs.
+//                        30 s of match time) and the motion of its bodies over the last 2 s of
+//                        it, replayed: what the game's step costs in play.
 //   BM_PhysicsStep:      a synthetic crowded field, 3,000 static shapes over 80 x 70 (grass
 //                        regions, houses, trees and bushes) and 10 moving bodies (nine mowers and
 //                        the camera's activation capsule): how the grid scales.
@@ -140,18 +141,46 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 
-// Plays the match until `kAtFrame` frames of match time have passed, then stops it there, with
-// the world as that frame left it.
-struct HoldAt final : FrameProbe {
+// Plays the match for `kAtFrame` frames of match time and records the world pose of every
+// object carrying a body (mowers, bumpers, the camera's activation capsule, pickups) in each of
+// its last `kFrames` frames: the motion the step sees in play.
+struct Recorder final : FrameProbe {
     static constexpr int kAtFrame = 30 * 60;
+    static constexpr int kFrames = 120;
     int running = 0;
-    bool AfterFrame(bool isRunning) override { return !(isRunning && ++running >= kAtFrame); }
+    std::vector<GameObject*> movers;
+    std::vector<std::vector<std::pair<glm::vec3, glm::quat>>> poses;  // per frame, per mover
+    bool AfterFrame(bool isRunning) override {
+        if (!isRunning) return true;
+        ++running;
+        if (running == kAtFrame - kFrames)
+            for (GameObject* go : World::Get().AllObjects())
+                if (go->activeInHierarchy() && go->GetComponent<Rigidbody>()) movers.push_back(go);
+        if (running > kAtFrame - kFrames) {
+            auto& frame = poses.emplace_back();
+            for (GameObject* go : movers)
+                frame.emplace_back(go->transform().position(), go->transform().rotation());
+        }
+        return running < kAtFrame;
+    }
 };
 
-double StepSeconds(int reps) {
+// Replays recorded frame `k` (the movers put where they were) and takes one step.
+void ReplayStep(const Recorder& r, std::size_t k) {
+    const auto& frame = r.poses[k % r.poses.size()];
+    for (std::size_t i = 0; i < r.movers.size(); ++i) {
+        r.movers[i]->transform().SetPosition(frame[i].first);
+        r.movers[i]->transform().SetRotation(frame[i].second);
+    }
+    PhysicsWorld::Get().FixedStep(World::kFixedStep);
+}
+
+// Seconds per step over one pass of the recording, from its start.
+double ReplaySeconds(const Recorder& r) {
     auto t0 = std::chrono::steady_clock::now();
-    for (int r = 0; r < reps; ++r) PhysicsWorld::Get().FixedStep(World::kFixedStep);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+    for (std::size_t k = 0; k < r.poses.size(); ++k) ReplayStep(r, k);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+           static_cast<double>(r.poses.size());
 }
 
 void BM_PhysicsMatchStep(benchmark::State& state) {
@@ -160,46 +189,47 @@ void BM_PhysicsMatchStep(benchmark::State& state) {
     Prefs::Install(MakeMemoryPrefs());
     Screen::SetSize(1080, 1920);
     Simulator simulator(std::cout, std::cerr);
-    HoldAt hold;
+    Recorder rec;
     bool loaded = false;
-    simulator.PlayMatch(0, 1, false, &hold, loaded);
-    if (!loaded || hold.running < HoldAt::kAtFrame) {
-        std::fprintf(stderr, "physics_bench: the match did not reach %d frames\n", HoldAt::kAtFrame);
+    simulator.PlayMatch(0, 1, false, &rec, loaded);
+    if (!loaded || rec.running < Recorder::kAtFrame || rec.movers.empty()) {
+        std::fprintf(stderr, "physics_bench: the match did not reach %d frames\n", Recorder::kAtFrame);
         std::abort();
     }
     PhysicsWorld& pw = PhysicsWorld::Get();
-    // Settles what the held frame left (push-out, contact changes) before measuring.
-    StepSeconds(3);
+    // Settles what the last frame left (push-out, contact changes) before measuring.
+    ReplaySeconds(rec);
     auto keys = [&] {
         std::vector<std::uint64_t> k;
         for (const physics::ContactPair& c : pw.contacts()) k.push_back(c.key);
         return k;
     };
-    // The baseline and the grid, each the median of a few interleaved rounds.
+    // The baseline and the grid over the same recorded motion, each the median of a few
+    // interleaved rounds; after each round both must hold the same contacts.
     std::vector<double> allPairs, grid;
     double allPairsTested = 0;
     for (int round = 0; round < 5; ++round) {
         pw.SetBruteForce(true);
-        allPairs.push_back(StepSeconds(20));
+        allPairs.push_back(ReplaySeconds(rec));
         allPairsTested = static_cast<double>(pw.stats().pairsTested);
         const std::vector<std::uint64_t> expected = keys();
         pw.SetBruteForce(false);
-        StepSeconds(1);
+        grid.push_back(ReplaySeconds(rec));
         if (keys() != expected) {
             std::fprintf(stderr,
                          "physics_bench: the grid and all pairs found different contacts (%zu, %zu)\n",
                          keys().size(), expected.size());
             std::abort();
         }
-        grid.push_back(StepSeconds(20));
     }
     std::sort(allPairs.begin(), allPairs.end());
     std::sort(grid.begin(), grid.end());
     double spent = 0;
     std::int64_t steps = 0;
+    std::size_t k = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        pw.FixedStep(World::kFixedStep);
+        ReplayStep(rec, k++);
         spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++steps;
     }
@@ -210,6 +240,7 @@ void BM_PhysicsMatchStep(benchmark::State& state) {
     state.counters["grid_us"] = gridStep * 1e6;
     state.counters["proxies"] = static_cast<double>(pw.stats().proxies);
     state.counters["moving"] = static_cast<double>(pw.stats().moving);
+    state.counters["recorded_bodies"] = static_cast<double>(rec.movers.size());
     state.counters["pairs_tested"] = static_cast<double>(pw.stats().pairsTested);
     state.counters["pairs_tested_all_pairs"] = allPairsTested;
     state.counters["contacts"] = static_cast<double>(pw.stats().contacts);

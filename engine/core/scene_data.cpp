@@ -24,10 +24,19 @@ namespace mower {
 
 using json = nlohmann::ordered_json;
 
+// A template is read at its first load but parsed at its first copy: a scene names every
+// template it may copy (the match scene all four maps) and a match copies few of them.
 struct TemplateData {
     std::string name;
-    json root;
+    mutable std::string text;  // until parsed
+    mutable bool parsed = false;
+    mutable bool broken = false;  // parsed, and found malformed (logged once)
+    mutable json root;
 };
+
+// The template's tree, parsed on the first call; nullptr (one log line, the first time) when
+// the text is malformed.
+const json* TemplateRoot(const TemplateData& t);
 
 struct SceneData {
     std::string name;
@@ -329,9 +338,11 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
                       const std::string& where);
 
 GameObject* BuildTemplateCopy(const TemplateData& t, GameObject* parent, BuildContext& ctx) {
+    const json* tree = TemplateRoot(t);
+    if (!tree) return nullptr;
     std::string saved = ctx.source;
     ctx.source = "template " + t.name;
-    GameObject* root = BuildNode(t.root, parent, ctx, nullptr, t.name);
+    GameObject* root = BuildNode(*tree, parent, ctx, nullptr, t.name);
     ctx.source = saved;
     return root;
 }
@@ -542,12 +553,39 @@ std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::st
                                                   std::string* error) {
     auto t = std::make_shared<TemplateData>();
     t->name = name;
+    t->parsed = true;
     if (!ParseJsonText(text, t->root, error)) return nullptr;
     if (!t->root.is_object()) {
         if (error) *error = "a template must be one JSON object";
         return nullptr;
     }
     return t;
+}
+
+std::shared_ptr<const TemplateData> ReadTemplate(std::string_view name, std::string text) {
+    auto t = std::make_shared<TemplateData>();
+    t->name = name;
+    t->text = std::move(text);
+    return t;
+}
+
+const json* TemplateRoot(const TemplateData& t) {
+    if (!t.parsed) {
+        t.parsed = true;
+        std::string error;
+        if (!ParseJsonText(t.text, t.root, &error)) {
+            t.broken = true;
+        } else if (!t.root.is_object()) {
+            t.broken = true;
+            error = "a template must be one JSON object";
+        }
+        if (t.broken) {
+            t.root = json();
+            Log::Error("malformed template " + t.name + ".json: " + error);
+        }
+        std::string().swap(t.text);
+    }
+    return t.broken ? nullptr : &t.root;
 }
 
 namespace {

@@ -40,5 +40,8 @@ void InstantiateScene(const SceneData& data, int sceneHandle);
 // Parses a template from JSON text (name used in messages).
 std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
                                                   std::string* error);
+// A template from its text, parsed when it is first copied; a malformed text is then one log line
+// ("malformed template <name>.json: <line, column, reason>") and every copy of it fails.
+std::shared_ptr<const TemplateData> ReadTemplate(std::string_view name, std::string text);
 
 }  // namespace mower

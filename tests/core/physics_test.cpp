@@ -921,5 +921,51 @@ TEST(PhysicsGeometry, QuickAnswersAgreeWithTheGeneralTestAcrossTheEdge) {
     EXPECT_GT(misses, 50000);
 }
 
+// A kept answer's slack: moving one shape against the other by less than it, or both far
+// across the field, never changes what the general test says.
+TEST(PhysicsGeometry, AnAnswerHoldsWhileTheShapesMoveLessThanItsSlack) {
+    using physics::ShapeKind;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> ang(0, 6.2831853f), ext(0.2f, 8.0f), unit(0, 1);
+    const std::pair<ShapeKind, ShapeKind> kinds[] = {
+        {ShapeKind::Stadium, ShapeKind::Box},    {ShapeKind::Box, ShapeKind::Stadium},
+        {ShapeKind::Stadium, ShapeKind::Circle}, {ShapeKind::Circle, ShapeKind::Stadium},
+        {ShapeKind::Circle, ShapeKind::Circle},  {ShapeKind::Circle, ShapeKind::Box},
+        {ShapeKind::Box, ShapeKind::Circle}};
+    int withSlack = 0;
+    for (int i = 0; i < 7000; ++i) {
+        physics::Shape a, b;
+        a.kind = kinds[i % 7].first;
+        b.kind = kinds[i % 7].second;
+        for (physics::Shape* s : {&a, &b}) {
+            const float t = ang(rng);
+            s->axis = {std::cos(t), std::sin(t)};
+            s->half = {s->kind == ShapeKind::Circle ? 0.0f : ext(rng),
+                       s->kind == ShapeKind::Box ? ext(rng) : 0.0f};
+            s->radius = s->kind == ShapeKind::Box ? 0.0f : ext(rng);
+            s->center = {unit(rng) * 200 - 100, unit(rng) * 200 - 100};
+        }
+        b.center = a.center + glm::vec2(unit(rng) * 30 - 15, unit(rng) * 30 - 15);
+        const bool answer = physics::Overlap(a, b);
+        const float slack = physics::OverlapSlack(a, b, answer);
+        ASSERT_GE(slack, 0.0f);
+        if (slack == 0.0f) continue;
+        ++withSlack;
+        for (int k = 0; k < 16; ++k) {
+            const float t = ang(rng), r = slack * (k == 0 ? 0.999f : unit(rng));
+            physics::Shape movedA = a, movedB = b;
+            physics::Translate(movedB, glm::vec2(std::cos(t), std::sin(t)) * r);
+            // Both carried far along too: the rounding of the bigger coordinates.
+            const glm::vec2 carry = glm::vec2(unit(rng) - 0.5f, unit(rng) - 0.5f) * 100.0f;
+            physics::Translate(movedA, carry);
+            physics::Translate(movedB, carry);
+            physics::Separation sep;
+            ASSERT_EQ(physics::Overlap(movedA, movedB, &sep), answer) << "pair " << i << " move " << k;
+            ASSERT_EQ(physics::Overlap(movedA, movedB), answer) << "pair " << i << " move " << k;
+        }
+    }
+    EXPECT_GT(withSlack, 4000);
+}
+
 }  // namespace
 }  // namespace mower

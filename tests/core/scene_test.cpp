@@ -188,6 +188,30 @@ TEST_F(SceneTest, TemplateCopiesAreIndependentTrees) {
     EXPECT_EQ(copy->Find("model")->GetComponent<Probe>()->count, 42) << "live copies carry field values";
 }
 
+// Templates are parsed at their first copy: one a scene names but never copies costs no parse,
+// and a broken one is reported, with its place, once, when a copy is asked for.
+TEST_F(SceneTest, ABrokenTemplateIsReportedOnceAtItsFirstCopy) {
+    WriteResource("Prefabs/broken.json", "{\"name\": \"b\",\n  \"children\": [,]}");
+    WriteResource("Prefabs/list.json", "[1, 2]");
+    LoadNow("First");
+    Log::TakeCaptured();
+    for (const char* name : {"Prefabs/broken", "Prefabs/list"}) {
+        TemplateRef t = Resources::LoadTemplate(name);
+        EXPECT_TRUE(Log::TakeCaptured().empty()) << "nothing is parsed before a copy";
+        EXPECT_EQ(Instantiate(t), nullptr);
+        const auto lines = Log::TakeCaptured();
+        EXPECT_TRUE(LogHas(lines, std::string("malformed template ") + name + ".json")) << name;
+        EXPECT_EQ(Instantiate(Resources::LoadTemplate(name), FindByPath("B")), nullptr);
+        EXPECT_FALSE(LogHas(Log::TakeCaptured(), "malformed")) << "reported once: " << name;
+    }
+    // Copied from a scene the same way: the rest of the scene loads.
+    WriteScene("WithBroken", R"({"roots": [{"template": "Prefabs/broken"}, {"name": "kept"}]})");
+    Resources::ClearCache();
+    LoadNow("WithBroken");
+    EXPECT_NE(FindByPath("kept"), nullptr);
+    EXPECT_TRUE(LogHas(Log::TakeCaptured(), "Prefabs/broken.json: line 2, column"));
+}
+
 struct BadData {
     const char* name;
     const char* scene;

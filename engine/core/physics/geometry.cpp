@@ -321,6 +321,58 @@ bool Overlap(const Shape& a, const Shape& b, Separation* sep) {
 
 namespace {
 
+// A margin far above the rounding of any test on these shapes: they hold coordinates of this size.
+float Margin(const Shape& a, const Shape& b) {
+    const float scale = 1.0f + std::abs(a.center.x) + std::abs(a.center.y) + std::abs(b.center.x) +
+                        std::abs(b.center.y) + a.half.x + a.half.y + a.radius + b.half.x + b.half.y +
+                        b.radius;
+    return 1e-4f * scale;
+}
+
+// The distance left before `distance` crosses `edge` (either way), when the answer it gives
+// agrees with `overlap` (inside: distance below the edge); 0 otherwise or when too close.
+float Clearance(float distance, float edge, bool overlap, float margin) {
+    const float left = overlap ? edge - distance : distance - edge;
+    return left > 3.0f * margin ? left - 2.0f * margin : 0.0f;
+}
+
+float SlackOrdered(const Shape& a, const Shape& b, bool overlap, float margin) {
+    if (a.kind == ShapeKind::Stadium && b.kind == ShapeKind::Box) {
+        // The box's centre deep inside the stadium, or the whole box far outside it.
+        const glm::vec2 s0 = a.center - a.axis * a.half.x, s1 = a.center + a.axis * a.half.x;
+        const float d = glm::length(b.center - ClosestOnSegment(b.center, s0, s1));
+        return overlap ? Clearance(d, a.radius, true, margin)
+                       : Clearance(d - glm::length(b.half), a.radius, false, margin);
+    }
+    if (a.kind == ShapeKind::Stadium && b.kind == ShapeKind::Circle) {
+        const glm::vec2 s0 = a.center - a.axis * a.half.x, s1 = a.center + a.axis * a.half.x;
+        const float d = glm::length(b.center - ClosestOnSegment(b.center, s0, s1));
+        return Clearance(d, a.radius + b.radius, overlap, margin);
+    }
+    if (a.kind == ShapeKind::Circle && b.kind == ShapeKind::Circle)
+        return Clearance(glm::length(a.center - b.center), a.radius + b.radius, overlap, margin);
+    if (a.kind == ShapeKind::Circle && b.kind == ShapeKind::Box) {
+        const glm::vec2 rel = a.center - b.center;
+        const glm::vec2 local{glm::dot(rel, b.axis), glm::dot(rel, Perp(b.axis))};
+        const glm::vec2 out = glm::abs(local) - b.half;
+        if (out.x < 0.0f && out.y < 0.0f)  // the centre inside: overlapping while it stays in
+            return overlap ? Clearance(std::max(out.x, out.y), a.radius, true, margin) : 0.0f;
+        return Clearance(glm::length(glm::max(out, glm::vec2(0.0f))), a.radius, overlap, margin);
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
+float OverlapSlack(const Shape& a, const Shape& b, bool overlap) {
+    const float margin = Margin(a, b);
+    // The distance between the shapes is the same either way round.
+    const float slack = SlackOrdered(a, b, overlap, margin);
+    return slack > 0.0f ? slack : SlackOrdered(b, a, overlap, margin);
+}
+
+namespace {
+
 bool RayCircle(glm::vec2 c, float r, glm::vec2 o, glm::vec2 d, float maxT, float& t, glm::vec2& n) {
     glm::vec2 oc = o - c;
     float b = glm::dot(oc, d);

@@ -59,6 +59,15 @@ inline glm::vec3 PosePoint(const Pose& p, const glm::vec3& local) {
 Aabb BoundsOf(const Shape& s);
 // True when the shapes overlap (touching does not count); fills `sep` when given.
 bool Overlap(const Shape& a, const Shape& b, Separation* sep = nullptr);
+// How far `b` may move against `a` (its centre, nothing else of either shape changing) with the
+// answer of Overlap(a, b) staying `overlap`: clear of both tests' rounding by a wide margin, and
+// 0 where no such distance is cheaply known. A stadium against a box or circle and a circle
+// against a circle or box are known.
+float OverlapSlack(const Shape& a, const Shape& b, bool overlap);
+// Whether two shapes differ in anything but their centres.
+inline bool SameForm(const Shape& a, const Shape& b) {
+    return a.kind == b.kind && a.axis == b.axis && a.half == b.half && a.radius == b.radius;
+}
 // The ray from `origin` along unit `dir`: the entry distance in [0, maxT] and outward normal.
 // A ray starting inside the shape does not hit it.
 bool RayHit(const Shape& s, glm::vec2 origin, glm::vec2 dir, float maxT, float& t, glm::vec2& normal);

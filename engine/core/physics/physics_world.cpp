@@ -113,8 +113,10 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
 bool PhysicsWorld::Rebuild(std::uint32_t id, const Pose& pose) {
     Proxy& p = proxies_[id];
     p.pose = pose;
+    const Shape before = p.shape;
     p.collider->BuildShape(pose, p.shape);
     ++p.shapeRevision;
+    if (p.shapeRevision == 1 || !SameForm(before, p.shape)) ++p.formRevision;
     p.collider->dirty_ = false;
     if (!Finite(p.shape)) {
         p.collider->ReportBadData("its world position or size is not a finite number; left out");
@@ -494,7 +496,18 @@ void PhysicsWorld::CollectContacts() {
         const Proxy& a = proxies_[c.a];
         const Proxy& b = proxies_[c.b];
         if (c.revisionA != a.shapeRevision || c.revisionB != b.shapeRevision) {
-            c.overlap = Overlap(a.shape, b.shape);
+            // Shapes that only moved, by less than the slack of the last answer, keep it: a big
+            // shape sliding over the field (the camera's capsule) keeps most of its answers.
+            const glm::vec2 offset = b.shape.center - a.shape.center;
+            const glm::vec2 drift = offset - c.offset;
+            if (!(c.slack > 0.0f && c.formA == a.formRevision && c.formB == b.formRevision &&
+                  glm::dot(drift, drift) < c.slack * c.slack)) {
+                c.overlap = Overlap(a.shape, b.shape);
+                c.slack = OverlapSlack(a.shape, b.shape, c.overlap);
+                c.offset = offset;
+                c.formA = a.formRevision;
+                c.formB = b.formRevision;
+            }
             c.revisionA = a.shapeRevision;
             c.revisionB = b.shapeRevision;
         }

@@ -4,10 +4,10 @@
 // Reset clears it and it stays registered.
 //
 // Per step, static proxies cost one check of their transform's world stamp each (the pose is read
-// again only when the stamp moved) and are re-filed only when they moved;
-// pairs are searched only around proxies that belong to a body, so two static shapes are never
-// tested against each other. A brute-force mode tests every pair instead: the baseline of the
-// benchmark and the reference the tests compare the grid with.
+// again only when the stamp moved) and are re-filed only when they moved. The pair list is kept
+// between steps: pairs are searched again only around proxies that changed, and never between
+// two static shapes. A brute-force mode tests every pair instead: the baseline of the benchmark
+// and the reference the tests compare the grid with (also every step, with the cross-check).
 #pragma once
 
 #include <algorithm>
@@ -94,6 +94,7 @@ private:
         bool placed = false;          // filed in the grid
         bool trigger = false;
         std::uint32_t shapeRevision = 0;  // changes with every change of `shape`
+        std::uint32_t formRevision = 0;   // changes when anything but the centre changes
         // What the last pair search saw of this proxy: its pairs are searched again only when
         // one of these differs (or the slot was filled or freed since).
         std::uint32_t searchedRevision = 0;
@@ -111,6 +112,11 @@ private:
         // never asked; a filed shape's revision is at least 1).
         bool overlap = false;
         std::uint32_t revisionA = 0, revisionB = 0;
+        // The answer also holds while the forms stay and b moves against a by less than `slack`
+        // from `offset` (b's centre less a's when it was found).
+        float slack = 0.0f;
+        glm::vec2 offset{0.0f};
+        std::uint32_t formA = 0, formB = 0;
     };
 
     void ResolveBody(Proxy& p);

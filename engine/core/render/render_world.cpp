@@ -162,16 +162,27 @@ void RenderWorld::Settle(Renderer* r, const Bounds& box) {
     const float half = kCellSize * kGridSide * 0.5f;
     const float gx = std::floor((c.x + half) / kCellSize), gz = std::floor((c.z + half) / kCellSize);
     if (!(gx >= 0.0f && gz >= 0.0f && gx < float(kGridSide) && gz < float(kGridSide))) return;
-    if (cellAt_.empty()) cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
+    constexpr int kBlocksAcross = kGridSide / kBlockSide;
+    if (cellAt_.empty()) {
+        cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
+        blocks_.assign(std::size_t(kBlocksAcross) * kBlocksAcross, Block{});
+        liveBlocks_.reserve(blocks_.size());
+    }
     int& at = cellAt_[std::size_t(gz) * kGridSide + std::size_t(gx)];
     if (at < 0) {
         at = static_cast<int>(cells_.size());
         cells_.emplace_back();
+        cells_.back().block = int(gz) / kBlockSide * kBlocksAcross + int(gx) / kBlockSide;
         // At most one entry per cell; liveCells_ already grows with the cells in the same way.
         if (recheck_.capacity() < cells_.capacity()) recheck_.reserve(cells_.capacity());
     }
     Cell& cell = cells_[std::size_t(at)];
-    if (cell.members++ == 0) liveCells_.push_back(at);
+    Block& block = blocks_[std::size_t(cell.block)];
+    if (cell.members++ == 0) {
+        liveCells_.push_back(at);
+        if (block.liveCells++ == 0) liveBlocks_.push_back(cell.block);
+    }
+    block.box.Encapsulate(box);
     r->cellPrev_ = nullptr;
     r->cellNext_ = cell.first;
     if (cell.first) cell.first->cellPrev_ = r;
@@ -179,6 +190,7 @@ void RenderWorld::Settle(Renderer* r, const Bounds& box) {
     cell.box.Encapsulate(box);
     // Sorted at the next pass; until then it can decide nothing.
     cell.side = Frustum::Side::Across;
+    cell.across = 0x3f;
     cell.grown = true;
     r->staticCell_ = at;
 }
@@ -197,25 +209,52 @@ void RenderWorld::Unsettle(Renderer* r) {
         cell.side = Frustum::Side::Outside;
         cell.grown = false;
         std::erase(liveCells_, r->staticCell_);
+        Block& block = blocks_[std::size_t(cell.block)];
+        if (--block.liveCells == 0) {
+            block.box = Bounds{};
+            std::erase(liveBlocks_, cell.block);
+        }
     }
     r->staticCell_ = -1;
     r->settledPasses_ = 0;
 }
 
+namespace {
+// Seen by any view decides it; so does missing every view; else what lies inside is tested.
+// With one view, `across` gets the planes an Across box reaches past.
+Frustum::Side SideOf(const std::vector<Frustum>& views, const Bounds& box, std::uint8_t& across) {
+    across = 0x3f;
+    if (views.size() == 1) return views[0].Classify(box, &across);
+    Frustum::Side side = Frustum::Side::Outside;
+    for (const Frustum& f : views) {
+        const Frustum::Side s = f.Classify(box);
+        if (s == Frustum::Side::Inside) return s;
+        if (s == Frustum::Side::Across) side = s;
+    }
+    return side;
+}
+}  // namespace
+
 void RenderWorld::SortCells(bool viewsChanged) {
     recheck_.clear();
+    if (viewsChanged) {
+        std::uint8_t unused;
+        for (int b : liveBlocks_) {
+            Block& block = blocks_[std::size_t(b)];
+            block.side = SideOf(views_, block.box, unused);
+        }
+    }
     for (int i : liveCells_) {
         Cell& cell = cells_[std::size_t(i)];
         if (!viewsChanged && !cell.grown) continue;  // same box, same views: same side
-        // Seen by any view decides it; so does missing every view; else each member is tested.
-        Frustum::Side side = Frustum::Side::Outside;
-        for (const Frustum& f : views_) {
-            const Frustum::Side s = f.Classify(cell.box);
-            if (s == Frustum::Side::Inside) {
-                side = s;
-                break;
-            }
-            if (s == Frustum::Side::Across) side = s;
+        // A block sorted in this pass (its box holds the cell's) may decide the cell.
+        const Frustum::Side blockSide = blocks_[std::size_t(cell.block)].side;
+        Frustum::Side side;
+        if (viewsChanged && blockSide != Frustum::Side::Across) {
+            side = blockSide;
+            cell.across = 0x3f;
+        } else {
+            side = SideOf(views_, cell.box, cell.across);
         }
         // A member's result is its own box against the views, which the cell's side only
         // short-cuts: it can change only when the views did, and then only where the side
@@ -383,11 +422,15 @@ void RenderWorld::UpdateVisibility() {
                         if (cell.side == Frustum::Side::Inside) {
                             seen = !b.IsEmpty();
                         } else if (cell.side == Frustum::Side::Across) {
-                            for (const Frustum& f : views)
-                                if (f.Intersects(b)) {
-                                    seen = true;
-                                    break;
-                                }
+                            if (views.size() == 1) {
+                                seen = views[0].IntersectsPlanes(b, cell.across);
+                            } else {
+                                for (const Frustum& f : views)
+                                    if (f.Intersects(b)) {
+                                        seen = true;
+                                        break;
+                                    }
+                            }
                         }
                     }
                     if (seen == m->isVisible_) continue;
@@ -504,6 +547,8 @@ void RenderWorld::Reset() {
     full_ = true;
     lastViewsEmpty_ = true;
     cellAt_.clear();
+    blocks_.clear();
+    liveBlocks_.clear();
     cells_.clear();
     liveCells_.clear();
     cameras_.clear();

@@ -92,7 +92,22 @@ private:
         int members = 0;
         Frustum::Side side = Frustum::Side::Outside;
         bool grown = false;  // its box grew since it was last sorted
+        // With one view, the planes an Across cell reaches past: its members are tested
+        // against those only.
+        std::uint8_t across = 0x3f;
+        int block = 0;  // the block of kBlockSide^2 cells it lies in
     };
+    // Blocks of cells, sorted first when the views change: a block wholly inside or outside
+    // decides all its cells without a test of their own. A block's box only grows while it has
+    // live cells.
+    struct Block {
+        Bounds box;
+        int liveCells = 0;
+        Frustum::Side side = Frustum::Side::Across;
+    };
+    static constexpr int kBlockSide = 4;
+    std::vector<Block> blocks_;    // (kGridSide / kBlockSide)^2, made with the grid
+    std::vector<int> liveBlocks_;  // blocks with live cells
     static constexpr float kCellSize = 16.0f;
     static constexpr int kGridSide = 64;  // cells along each ground axis, centred on the origin
     static constexpr std::uint8_t kSettlePasses = 4;

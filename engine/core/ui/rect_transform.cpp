@@ -55,17 +55,6 @@ Rect RectTransform::parentRect() {
     return Outer(l.parent, l.canvas);
 }
 
-Rect RectTransform::RectIn(const Rect& outer) const {
-    const glm::vec2 size = sizeDelta + (anchorMax - anchorMin) * glm::vec2(outer.width, outer.height);
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-}
-
-glm::vec2 RectTransform::AnchorIn(const Rect& pr) const {
-    glm::vec2 lo{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
-    glm::vec2 hi{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
-    return lo + (hi - lo) * pivot;
-}
-
 Rect RectTransform::rect() {
     if (layoutPass_ != 0 && rectPass_ == layoutPass_) return rect_;
     const Links& l = links();
@@ -90,21 +79,7 @@ glm::vec2 RectTransform::AnchorReference() {
 }
 
 void RectTransform::Sync() {
-    Place(AnchorReference());
-}
-
-void RectTransform::Place(glm::vec2 ref) {
-    const glm::vec3& local = transform().localPosition();
-    glm::vec2 now{local.x, local.y};
-    // Someone (a tween, game code) moved the transform since the last sync: adopt it.
-    if (synced_ && (now.x != lastLocal_.x || now.y != lastLocal_.y)) anchored_ = now - ref;
-    glm::vec2 placed = ref + anchored_;
-    // Written only when it moves, so a settled widget's transform reads as unchanged.
-    if (placed.x != now.x || placed.y != now.y || std::signbit(placed.x) != std::signbit(now.x) ||
-        std::signbit(placed.y) != std::signbit(now.y))
-        transform().SetLocalPosition({placed.x, placed.y, local.z});
-    lastLocal_ = placed;
-    synced_ = true;
+    Place(transform(), AnchorReference());
 }
 
 glm::vec2 RectTransform::anchoredPosition() {

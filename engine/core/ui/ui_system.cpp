@@ -102,6 +102,7 @@ public:
         struct Node {
             GameObject* go;
             RectTransform* rt;
+            Transform* transform;
             const Canvas* canvas;  // on this object
             std::uint32_t parent;  // kNone for the canvas's own object
             std::uint32_t end;
@@ -115,7 +116,8 @@ public:
 
     static void Flatten(GameObject* go, std::uint32_t parent, std::vector<KeptTree::Node>& out) {
         const auto at = static_cast<std::uint32_t>(out.size());
-        out.push_back({go, go->GetComponent<RectTransform>(), go->GetComponent<Canvas>(), parent, 0});
+        out.push_back(
+            {go, go->GetComponent<RectTransform>(), &go->transform(), go->GetComponent<Canvas>(), parent, 0});
         for (GameObject* child : go->children()) Flatten(child, at, out);
         out[at].end = static_cast<std::uint32_t>(out.size());
     }
@@ -164,7 +166,7 @@ public:
                 } else if (n.canvas) {
                     const glm::vec2 size = n.canvas->size();
                     r = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
-                    rt->Place({0.0f, 0.0f});
+                    rt->Place(*n.transform, {0.0f, 0.0f});
                 } else {
                     Rect outer;
                     if (n.parent == KeptTree::kNone)
@@ -174,7 +176,7 @@ public:
                     else
                         outer = screen;
                     r = rt->RectIn(outer);
-                    rt->Place(rt->AnchorIn(outer));
+                    rt->Place(*n.transform, rt->AnchorIn(outer));
                 }
                 rt->rect_ = r;
                 rt->rectPass_ = pass;
