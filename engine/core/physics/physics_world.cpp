@@ -70,6 +70,8 @@ void PhysicsWorld::Reset() {
     changedStatics_.clear();
     bodyChanged_ = false;
     contactsChanged_ = false;
+    contactsDirty_ = false;
+    trackerEdits_ = tracker_.edits();
     moved_.clear();
     contactsNow_.clear();
     grid_.Clear();
@@ -300,7 +302,9 @@ void PhysicsWorld::FindCandidates() {
         NoteSearched();
         return;
     }
-    // The last step's answers carry over, as the grid's kept pairs keep theirs.
+    // The last step's answers carry over, as the grid's kept pairs keep theirs. The contacts are
+    // compared with the tracker's as a whole.
+    contactsDirty_ = true;
     merged_.swap(candidates_);
     candidates_.clear();
     ConsiderAllPairs();
@@ -373,6 +377,7 @@ void PhysicsWorld::NoteSearched() {
 // (changed bodies find it themselves).
 void PhysicsWorld::FindChangedCandidates() {
     fresh_.clear();
+    contactsDirty_ = false;
     auto near = [&](std::uint32_t m, bool staticSide) {
         const Proxy& self = proxies_[m];
         const Aabb& box = self.box;
@@ -411,8 +416,11 @@ void PhysicsWorld::FindChangedCandidates() {
     std::size_t f = 0;
     for (const Candidate& c : candidates_) {
         const std::uint8_t sa = changed_[c.a], sb = changed_[c.b];
-        if (sa == kNew || sb == kNew) continue;
-        if ((sa | sb) != kSame && !proxies_[c.a].box.Overlaps(proxies_[c.b].box)) continue;
+        if ((sa | sb) != kSame &&
+            (sa == kNew || sb == kNew || !proxies_[c.a].box.Overlaps(proxies_[c.b].box))) {
+            contactsDirty_ = contactsDirty_ || (c.event && c.overlap);  // a contact went away
+            continue;
+        }
         while (f < fresh_.size() && fresh_[f].key < c.key) *out++ = fresh_[f++];
         *out++ = c;
     }
@@ -487,9 +495,10 @@ void PhysicsWorld::PushOut() {
 
 void PhysicsWorld::CollectContacts() {
     // Most pairs are of shapes that did not change since their answer was found (bodies at
-    // rest, walls): the pair keeps it.
-    const std::vector<ContactPair>& last = tracker_.contacts();
-    bool same = !bodyChanged_;
+    // rest, walls): the pair keeps it. The set of contacts changes only where a pair that was one
+    // went away (noted by the search), a new pair is one, or an answer turned; or where the
+    // tracker's set is no longer the one it was given.
+    bool changed = contactsDirty_ || bodyChanged_ || tracker_.edits() != trackerEdits_;
     std::size_t count = 0;
     for (Candidate& c : candidates_) {
         if (!c.event) continue;
@@ -502,7 +511,9 @@ void PhysicsWorld::CollectContacts() {
             const glm::vec2 drift = offset - c.offset;
             if (!(c.slack > 0.0f && c.formA == a.formRevision && c.formB == b.formRevision &&
                   glm::dot(drift, drift) < c.slack * c.slack)) {
+                const bool known = c.revisionA != 0, was = c.overlap;
                 c.overlap = Overlap(a.shape, b.shape);
+                if (known ? c.overlap != was : c.overlap) changed = true;
                 c.slack = OverlapSlack(a.shape, b.shape, c.overlap);
                 c.offset = offset;
                 c.formA = a.formRevision;
@@ -517,14 +528,24 @@ void PhysicsWorld::CollectContacts() {
             ++check_.answers;
             if (c.overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
         }
-        if (!c.overlap) continue;
-        same = same && count < last.size() && last[count].key == c.key;
-        ++count;
+        count += c.overlap;
     }
     stats_.contacts = count;
-    // The same pairs of the same colliders and bodies as the tracker holds: nothing starts or ends.
-    contactsChanged_ = !(same && count == last.size());
-    if (!contactsChanged_) return;
+    contactsChanged_ = changed;
+    trackerEdits_ = tracker_.edits();
+    if (crossCheck_ && !changed) {
+        // Nothing to tell: the tracker must hold exactly these contacts.
+        const std::vector<ContactPair>& held = tracker_.contacts();
+        std::size_t n = 0;
+        bool same = true;
+        for (const Candidate& c : candidates_) {
+            if (!c.event || !c.overlap) continue;
+            same = same && n < held.size() && held[n].key == c.key;
+            ++n;
+        }
+        if (!same || n != held.size()) ++check_.contactMismatches;
+    }
+    if (!changed) return;
     std::vector<ContactPair>& current = contactsNow_;
     current.resize(count);
     std::size_t n = 0;

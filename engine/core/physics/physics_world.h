@@ -52,6 +52,7 @@ public:
     // overlap test, and counts where the step's own answers differ (nothing else changes).
     struct CrossCheck {
         std::size_t steps = 0, pairs = 0, answers = 0, pairMismatches = 0, answerMismatches = 0;
+        std::size_t contactMismatches = 0;  // steps that told nothing while the tracker held other contacts
     };
     // Switching it on starts the counts afresh.
     void SetCrossCheck(bool on) {
@@ -168,8 +169,10 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
-    bool bodyChanged_ = false;      // this step, some filed proxy's body is another than last step's
-    bool contactsChanged_ = false;  // this step's contacts differ from the tracker's
+    bool bodyChanged_ = false;        // this step, some filed proxy's body is another than last step's
+    bool contactsChanged_ = false;    // this step's contacts may differ from the tracker's
+    bool contactsDirty_ = false;      // the search dropped a pair that was a contact
+    std::uint64_t trackerEdits_ = 0;  // the tracker's edits() when it was last given a set
     bool crossCheck_ = false;
     CrossCheck check_;
     std::vector<Candidate> checkScratch_;
