@@ -410,23 +410,36 @@ void PhysicsWorld::FindChangedCandidates() {
     candidates_.swap(fresh_);
     std::sort(fresh_.begin(), fresh_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
-    // The kept pairs merged with the fresh ones, all in key order.
-    merged_.resize(candidates_.size() + fresh_.size());
-    Candidate* out = merged_.data();
-    std::size_t f = 0;
-    for (const Candidate& c : candidates_) {
+    // The kept pairs merged with the fresh ones, all in key order. Most steps bring no fresh
+    // pair: the list is then only thinned where it stands.
+    auto dropped = [&](const Candidate& c) {
         const std::uint8_t sa = changed_[c.a], sb = changed_[c.b];
-        if ((sa | sb) != kSame &&
-            (sa == kNew || sb == kNew || !proxies_[c.a].box.Overlaps(proxies_[c.b].box))) {
-            contactsDirty_ = contactsDirty_ || (c.event && c.overlap);  // a contact went away
-            continue;
+        if ((sa | sb) == kSame) return false;
+        if (sa != kNew && sb != kNew && proxies_[c.a].box.Overlaps(proxies_[c.b].box)) return false;
+        contactsDirty_ = contactsDirty_ || (c.event && c.overlap);  // a contact went away
+        return true;
+    };
+    if (fresh_.empty()) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < candidates_.size(); ++i) {
+            if (dropped(candidates_[i])) continue;
+            if (kept != i) candidates_[kept] = candidates_[i];
+            ++kept;
         }
-        while (f < fresh_.size() && fresh_[f].key < c.key) *out++ = fresh_[f++];
-        *out++ = c;
+        candidates_.resize(kept);
+    } else {
+        merged_.resize(candidates_.size() + fresh_.size());
+        Candidate* out = merged_.data();
+        std::size_t f = 0;
+        for (const Candidate& c : candidates_) {
+            if (dropped(c)) continue;
+            while (f < fresh_.size() && fresh_[f].key < c.key) *out++ = fresh_[f++];
+            *out++ = c;
+        }
+        while (f < fresh_.size()) *out++ = fresh_[f++];
+        merged_.resize(static_cast<std::size_t>(out - merged_.data()));
+        candidates_.swap(merged_);
     }
-    while (f < fresh_.size()) *out++ = fresh_[f++];
-    merged_.resize(static_cast<std::size_t>(out - merged_.data()));
-    candidates_.swap(merged_);
     stats_.candidates = candidates_.size();
 }
 
