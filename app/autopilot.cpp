@@ -134,7 +134,7 @@ void Autopilot::KeepObjectList() {
     objectsStamp_ = world.structureStamp();
     objects_.clear();
     for (GameObject* go : world.AllObjects())
-        if (go->CompareTag("obj")) objects_.push_back({go, go->GetComponent<objScore>()});
+        if (objScore* score = go->GetComponent<objScore>()) objects_.push_back({go, score});
 }
 
 void Autopilot::Release() {
@@ -270,10 +270,15 @@ glm::vec2 Autopilot::Decide(const glm::vec2& me, int level) {
     }
     KeepObjectList();
     for (const Target& t : objects_) {
-        if (!t.go->activeInHierarchy() || t.go->PendingDestroy()) continue;  // what the tag search skips
+        // What the search for "obj" would skip (an eaten object is re-tagged).
+        if (!t.go->activeInHierarchy() || t.go->PendingDestroy() || !t.go->CompareTag("obj")) continue;
         objScore* obj = t.score;
         if (!obj || obj->type == objScore::TypeObj::Grass || obj->objLevel > level) continue;
-        offer(XZ(t.go->transform().position()), At(main->scoreAddCount, obj->objLevel, 1.0f), 7.0f);
+        const float points = At(main->scoreAddCount, obj->objLevel, 1.0f);
+        // An offer pays at most points / kCollectTime * 1.5 (the best heading): one that cannot
+        // beat the best so far is not worth finding the object for.
+        if (!(points * (1.5f / kCollectTime + 0.01f) > best)) continue;
+        offer(XZ(t.go->transform().position()), points, 7.0f);
     }
     for (GameObject* root : World::Get().Roots()) {
         if (!root->activeInHierarchy() || root->PendingDestroy()) continue;

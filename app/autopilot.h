@@ -60,8 +60,8 @@ private:
     float Heading(const glm::vec2& me, const glm::vec2& point) const;
     float NextUnit();  // a draw in [0, 1) from the autopilot's own generator
     void TapPastTutorial();
-    // The objects tagged "obj" in the order a tag search finds them, active or not, with their
-    // score component; made again only when the world's objects change.
+    // The objects with a score component, in the order a tag search meets objects, active or
+    // not, whatever their tag; made again only when the world's objects change.
     void KeepObjectList();
 
     std::uint64_t rng_;

@@ -158,7 +158,8 @@ struct Recorder final : FrameProbe {
                 if (go->activeInHierarchy() && go->GetComponent<Rigidbody>()) movers.push_back(go);
         if (running > kAtFrame - kFrames) {
             auto& frame = poses.emplace_back();
-            for (GameObject* go : movers) frame.emplace_back(go->transform().position(), go->transform().rotation());
+            for (GameObject* go : movers)
+                frame.emplace_back(go->transform().position(), go->transform().rotation());
         }
         return running < kAtFrame;
     }

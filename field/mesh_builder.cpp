@@ -5,6 +5,7 @@
 #include "field/mesh_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -68,8 +69,17 @@ Pending& SharedPending() {
 }
 
 // Moves `count` indices from `from` to `to` (either side, overlapping or not), adding `shift`.
+void AddIndices(std::uint32_t* __restrict to, const std::uint32_t* __restrict from, std::size_t count,
+                std::uint32_t shift) {
+    for (std::size_t k = 0; k < count; ++k) to[k] = from[k] + shift;
+}
+
 void MoveIndices(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint32_t shift) {
-    if (to < from) {
+    if (to == from) {
+        for (std::size_t k = 0; k < count; ++k) to[k] += shift;
+    } else if (to + count <= from || from + count <= to) {
+        AddIndices(to, from, count, shift);  // apart: the plain loop, which the compiler widens
+    } else if (to < from) {
         for (std::size_t k = 0; k < count; ++k) to[k] = from[k] + shift;
     } else {
         for (std::size_t k = count; k-- > 0;) to[k] = from[k] + shift;
@@ -179,32 +189,28 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
     if (!reuse) {
         Clear();
     } else {
-        // A changed node changes the squares it is a corner of (up to four, in up to four tiles),
-        // unless it and its four neighbours are below the threshold in both maps: then no square
-        // round it changes its configuration or an edge point it uses (a mown cell cut lower).
+        // A changed node changes the squares it is a corner of: up to four, in up to four tiles.
+        // (Skipping mown nodes cut lower, which change no square, cost more to find than the
+        // tiles it saved.)
         std::fill(dirty_.begin(), dirty_.end(), 0);
         const int squaresX = width_ - 1, squaresY = height_ - 1;
         const int tilesY = (squaresY + tile_ - 1) / tile_;
         const std::size_t column = std::size_t(height_);
-        auto below = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= width_ || y >= height_) return true;  // beyond the map: 0
-            const std::size_t i = std::size_t(x) * column + std::size_t(y);
-            return map[i] < kGrassThreshold && lastMap_[i] < kGrassThreshold;
-        };
         for (int x = 0; x < width_; ++x) {
             const float* now = map.data() + std::size_t(x) * column;
             const float* was = lastMap_.data() + std::size_t(x) * column;
             if (std::memcmp(now, was, column * sizeof(float)) == 0) continue;
-            for (int y = 0; y < height_; ++y) {
-                if (std::memcmp(now + y, was + y, sizeof(float)) == 0) continue;
-                if (below(x, y) && below(x - 1, y) && below(x + 1, y) && below(x, y - 1) && below(x, y + 1))
-                    continue;
-                const int sx0 = std::max(x - 1, 0), sx1 = std::min(x, squaresX - 1);
-                const int sy0 = std::max(y - 1, 0), sy1 = std::min(y, squaresY - 1);
-                for (int tx = sx0 / tile_; tx <= sx1 / tile_; ++tx)
-                    for (int ty = sy0 / tile_; ty <= sy1 / tile_; ++ty)
-                        dirty_[std::size_t(tx * tilesY + ty)] = 1;
-            }
+            // Levels compared as bits: a rebuild follows exactly what the map holds.
+            auto same = [&](int y) {
+                return std::bit_cast<std::uint32_t>(now[y]) == std::bit_cast<std::uint32_t>(was[y]);
+            };
+            int first = 0, last = height_ - 1;
+            while (same(first)) ++first;
+            while (same(last)) --last;
+            const int sx0 = std::max(x - 1, 0), sx1 = std::min(x, squaresX - 1);
+            const int sy0 = std::max(first - 1, 0), sy1 = std::min(last, squaresY - 1);
+            for (int tx = sx0 / tile_; tx <= sx1 / tile_; ++tx)
+                for (int ty = sy0 / tile_; ty <= sy1 / tile_; ++ty) dirty_[std::size_t(tx * tilesY + ty)] = 1;
         }
     }
     map_ = map;
@@ -368,7 +374,7 @@ inline std::uint32_t MeshBuilder::EdgeVertex(int x, int y, int kind) {
         RightPosition(at, EdgeFraction(surface, MapLevel(map_, width_, height_, x + 1, y)), squareSize_));
 }
 
-void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
+inline void MeshBuilder::TriangulateSquare(int x, int y, int configuration) {
     std::uint32_t* tris = outTriangles_ + tileT_;
     if (configuration == 15) {
         // Most squares of a region are full: no edge points, no table.

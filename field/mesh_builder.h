@@ -14,7 +14,8 @@
 // triangles as one plain scan of the map (same positions, normals and uvs; the tests compare the
 // two over many cut maps); only the order and the count of shared vertices differ. The sheet is
 // flat and its triangles never overlap, so that order cannot change a drawn pixel. A rebuild
-// redoes only the tiles with a changed node, and moves the rest of the lists up or down.
+// redoes only the tiles with a changed node, and moves the rest of the lists up or down; the
+// lists are still a function of the map alone (a fresh builder makes the same bits).
 //
 // Reuse: the node grid is made at the first rebuild and every list is reserved then for the worst
 // case a map of that size can give, so later rebuilds of the same region allocate nothing. A map of
@@ -103,7 +104,7 @@ private:
     [[gnu::always_inline]] inline std::uint32_t NodeVertex(std::size_t node);
     [[gnu::always_inline]] inline std::uint32_t EdgeVertex(int x, int y, int kind);
     [[gnu::always_inline]] inline std::uint32_t EmitVertex(int& index, const glm::vec3& position);
-    void TriangulateSquare(int x, int y, int configuration);
+    [[gnu::always_inline]] inline void TriangulateSquare(int x, int y, int configuration);
 
     int GetConnectedOutlineVertex(int vertex) const;
     bool IsOutlineEdge(int a, int b) const;

@@ -31,6 +31,15 @@ public:
     // The enabled panels of the loaded scenes. No allocation once the list has grown.
     static const std::vector<Ref<HudPanel>>& Live();
 
+    // The rectangle as last measured, and the frame it was measured in; false when the panel
+    // had none then, or was never measured. Costs nothing: for callers that can tell from it
+    // that they need no fresh one.
+    bool LastRect(Rect& out, std::uint64_t& frame) const {
+        out = cachedRect_;
+        frame = cachedFrame_;
+        return cachedOk_ && cachedFrame_ != ~std::uint64_t(0);
+    }
+
 private:
     bool Measure(Rect& out) const;
     mutable std::uint64_t cachedFrame_ = ~std::uint64_t(0);

@@ -62,10 +62,35 @@ float GapTo(const std::vector<Rect>& panels, const Rect& label) {
     return gap2 >= 1e18f ? 1e9f : std::sqrt(gap2);
 }
 
+float Gap(const Rect& a, const Rect& b) {
+    const float dx = std::max({b.xMin() - a.xMax(), a.xMin() - b.xMax(), 0.0f});
+    const float dy = std::max({b.yMin() - a.yMax(), a.yMin() - b.yMax(), 0.0f});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 void MeasurePanels(std::vector<Rect>& out) {
     out.clear();
     for (const Ref<HudPanel>& panel : HudPanel::Live()) {
         Rect r;
+        if (panel->ScreenRect(r)) out.push_back(r);
+    }
+}
+
+// The panels that may reach a label inside `labels` (the box round every label's rectangle).
+// Measuring a panel's layout is the dear part of the pass, and HUD panels stand still: one
+// measured lately that lay more than `slack` clear of every label is passed over, so only those
+// near a label (and any not shown at the last look, which may have just come up) are measured.
+void MeasurePanelsNear(std::vector<Rect>& out, const Rect& labels, float slack, glm::vec2 screen) {
+    constexpr std::uint64_t kRecheck = 30;  // frames a far panel may go unmeasured
+    static glm::vec2 lastScreen{0.0f};
+    const bool resized = screen != lastScreen;  // a new size or turn moves every panel
+    lastScreen = screen;
+    const std::uint64_t now = Time::frameCount();
+    out.clear();
+    for (const Ref<HudPanel>& panel : HudPanel::Live()) {
+        Rect r;
+        std::uint64_t when = 0;
+        if (!resized && panel->LastRect(r, when) && now - when < kRecheck && Gap(r, labels) > slack) continue;
         if (panel->ScreenRect(r)) out.push_back(r);
     }
 }
@@ -173,8 +198,6 @@ void KeepOffHud::Pass() {
     const Camera* camera = Camera::main();
     if (!camera) return;
     const View view = ViewOf(*camera);
-    std::vector<Rect>& panels = PanelScratch();
-    MeasurePanels(panels);
     std::vector<Placed>& placed = PlacedScratch();
     placed.clear();
 
@@ -189,10 +212,25 @@ void KeepOffHud::Pass() {
         if (!k->Place(view, r, depth)) continue;
         if (r.xMax() < screenX0 || r.xMin() > screenX1 || r.yMax() < screenY0 || r.yMin() > screenY1)
             continue;
-        const float reach = k->fadeDistance * view.unit;
-        const float gap = GapTo(panels, r);
-        const float panel = reach > 0 ? std::clamp(gap / reach, 0.0f, 1.0f) : (gap > 0 ? 1.0f : 0.0f);
-        placed.push_back({k, r, k->wins_ ? depth * (1.0f - kNearerBy) : depth, panel});
+        placed.push_back({k, r, k->wins_ ? depth * (1.0f - kNearerBy) : depth, 1.0f});
+    }
+    if (placed.empty()) return;
+
+    // Then the panels near them, and each label's fade by its gap to the nearest.
+    Rect all = placed.front().rect;
+    float reachMost = 0;
+    for (const Placed& p : placed) {
+        const float x0 = std::min(all.xMin(), p.rect.xMin()), y0 = std::min(all.yMin(), p.rect.yMin());
+        all =
+            Rect{x0, y0, std::max(all.xMax(), p.rect.xMax()) - x0, std::max(all.yMax(), p.rect.yMax()) - y0};
+        reachMost = std::max(reachMost, p.label->fadeDistance * view.unit);
+    }
+    std::vector<Rect>& panels = PanelScratch();
+    MeasurePanelsNear(panels, all, reachMost + 0.1f * view.size.y, view.size);
+    for (Placed& p : placed) {
+        const float reach = p.label->fadeDistance * view.unit;
+        const float gap = GapTo(panels, p.rect);
+        p.panel = reach > 0 ? std::clamp(gap / reach, 0.0f, 1.0f) : (gap > 0 ? 1.0f : 0.0f);
     }
 
     // Nearest first; then each label gives way to any nearer one still showing that it overlaps.

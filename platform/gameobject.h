@@ -23,7 +23,7 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string_view name) { name_ = name; }
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string_view tag);
+    void SetTag(std::string_view tag) { tag_ = tag; }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     // The object's own flag, and whether it and every parent are active.

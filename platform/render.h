@@ -92,8 +92,20 @@ public:
     std::uint64_t version() const { return version_; }
     std::uint64_t id() const { return id_; }
 
+    // Shared through the mesh library (a filter's mesh by name). Edits of a shared mesh are
+    // counted, so the visibility pass, which watches only unshared meshes for edits, knows to
+    // look at every renderer.
+    bool shared() const { return shared_; }
+    void MarkShared() { shared_ = true; }
+    static std::uint64_t sharedEdits() { return sharedEdits_; }
+
 private:
-    void Changed() { ++version_; }
+    void Changed() {
+        ++version_;
+        if (shared_) ++sharedEdits_;
+    }
+    static inline std::uint64_t sharedEdits_ = 0;
+    bool shared_ = false;
     std::vector<glm::vec3> vertices_, normals_;
     std::vector<glm::vec2> uv_;
     std::vector<Color> colors_;
@@ -143,10 +155,14 @@ public:
     bool isVisible() const { return isVisible_; }
 
     void Awake() final;  // joins the render registry
+    // Tell the render world: what it sees of this renderer may have changed.
+    void OnEnable() final;
+    void OnDisable() final;
 
 protected:
-    // Per-kind set-up at creation, in place of Awake.
+    // Per-kind set-up at creation, in place of Awake; per-kind OnDisable.
     virtual void OnCreate() {}
+    virtual void OnRendererDisable() {}
 
 private:
     friend class RenderWorld;
@@ -158,6 +174,16 @@ private:
     int staticCell_ = -1;  // the visibility grid cell it was filed in while its box holds
     int registryIndex_ = -1;
     std::size_t visibilitySlot_ = 0;  // its object's entry in the visibility pass
+    // The render world's incremental bookkeeping: which of its per-pass lists holds it (each
+    // its index there, -1 for none) and the pass that last looked at it.
+    std::uint8_t track_ = 0;
+    int trackIndex_ = -1;           // in the list of its track
+    int dirtyIndex_ = -1;           // in the list of renderers to look at next pass
+    Renderer* cellPrev_ = nullptr;  // its cell's members, linked through them
+    Renderer* cellNext_ = nullptr;
+    Renderer* nextOnObject_ = nullptr;  // the object's renderers, chained from its transform
+    bool lookEligible_ = false;         // enabled, active and not being destroyed when looked at
+    std::uint32_t lookedAt_ = 0;
 };
 
 // A mesh's name as a component field: a string that counts its assignments, so the filter that
@@ -172,6 +198,7 @@ public:
     MeshName& operator=(std::string name) {
         value_ = std::move(name);
         ++revision_;
+        ++writes;
         return *this;
     }
     MeshName& operator=(const char* name) { return *this = std::string(name); }
@@ -179,7 +206,11 @@ public:
     void Assign(std::string_view name) {
         value_.assign(name);
         ++revision_;
+        ++writes;
     }
+    // Counts the names assigned from code anywhere (MeshFilter::SetMesh's own name excepted):
+    // the visibility pass looks at every filter again after one.
+    static inline std::uint64_t writes = 0;
     void Reserve(std::size_t size) { value_.reserve(size); }
 
     operator const std::string&() const { return value_; }  // NOLINT
@@ -193,6 +224,11 @@ public:
     std::uint32_t revision() const { return revision_; }
 
 private:
+    friend class MeshFilter;
+    void AssignOwn(std::string_view name) {  // the name of a mesh set from code
+        value_.assign(name);
+        ++revision_;
+    }
     std::string value_;  // first: reflection reads and writes the field as a std::string
     std::uint32_t revision_ = 0;
 };
@@ -262,7 +298,7 @@ private:
         std::uint64_t transformStamp = 0;  // 0: nothing cached
         std::uint64_t meshId = 0;
         std::uint64_t meshVersion = 0;
-        std::uint32_t revision = 0;  // counts the boxes made
+        std::uint32_t revision = 0;  // counts the boxes that changed
         Bounds box;
     };
     mutable BoxCache cache_;
@@ -339,10 +375,10 @@ public:
 
     Bounds bounds() const override;
     void Update() override;
-    void OnDisable() override { Stop(); }
 
 protected:
     void OnCreate() override;
+    void OnRendererDisable() override { Stop(); }
 
 private:
     bool isPlaying_ = false;

@@ -6,25 +6,31 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 namespace mower {
 
 class GameObject;
+class Renderer;
 
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject* gameObject() const { return owner_; }
 
     // The local values are written only through the setters (data loading and tweens too), so
-    // a change is known when it happens.
+    // a change is known when it happens: a write that changes a value marks this transform and
+    // everything below it stale, and a stale world matrix is rebuilt when next read.
     const glm::vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const glm::vec3& p);
     const glm::quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = q; }
+    void SetLocalRotation(const glm::quat& q);
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s);
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -50,52 +56,63 @@ public:
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
     Transform* parent() const;
-    // Changes whenever the world matrix does (the local values here or anywhere up the chain), and
-    // only then; never 0. Lets a cache of something derived from the world matrix stay valid.
+    // Changes whenever the world matrix may have (a write that changed a local value here or up
+    // the chain, a new parent), and only then; never 0. Lets a cache of something derived from
+    // the world matrix stay valid. Reading it costs a flag test unless something moved.
     std::uint64_t worldStamp() const {
-        if (!CheckedInThisPass()) CachedWorld();
-        return cache_.stamp;
+        if (stale_) CachedWorld();
+        return stamp_;
     }
 
-    // While one lives, no transform may change (nothing but reads of world values runs: the
-    // visibility pass, the physics step's pose refresh), so each transform checks its cache
-    // against its local values once, and a chain shared by many children is walked once.
+    // The object's parent changed: the world matrix is stale (the world calls this).
+    void ParentChanged() { MarkStale(); }
+
+    // Moves told to the render world: a transform whose object has renderers joins the moved
+    // list the first time it goes stale after the list was taken. Each entry is still alive (a
+    // transform leaves the list when it is destroyed). The render world keeps the object's
+    // renderers chained from here.
+    void SetRenderers(Renderer* first);
+    Renderer* renderers() const { return renderers_; }
+    static std::vector<Transform*>& moved();
+    // Takes a transform off the moved list's books after it was handled (its matrix is made
+    // current, so its next change is told again).
+    void MoveHandled() const {
+        queued_ = false;
+        worldStamp();
+    }
+
+    // While one lives, nothing may change a transform (only reads of world values run there:
+    // the visibility pass, the physics step's pose refresh). Stale matrices are rebuilt on
+    // demand, so this is a statement about the code inside, checked in debug builds.
     class ReadOnlyPass {
     public:
-        ReadOnlyPass();
-        ~ReadOnlyPass();
+        ReadOnlyPass() { ++openPasses_; }
+        ~ReadOnlyPass() { --openPasses_; }
         ReadOnlyPass(const ReadOnlyPass&) = delete;
         ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
-
-    private:
-        bool outer_;
     };
 
 private:
-    // The world matrix is cached: it is rebuilt only when the local values or the parent's
-    // matrix changed since the last call (the fields are public, so the check compares them).
-    struct Cache {
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
-        const Transform* parent = nullptr;
-        std::uint64_t parentStamp = 0;
-        std::uint64_t stamp = 0;          // 0: nothing cached yet
-        std::uint64_t checkedInPass = 0;  // the read-only pass that last checked it (0: none)
-        glm::mat4 world{1.0f};
-    };
-    const glm::mat4& CachedWorld() const;
-    // Makes the cached matrix again from the local values under parent `p` (already current).
-    [[gnu::noinline]] const glm::mat4& Remake(const Transform* p) const;
-    // Inside a read-only pass, whether this transform already compared its cache in it.
-    bool CheckedInThisPass() const { return openPass_ != 0 && cache_.checkedInPass == openPass_; }
-    static inline std::uint64_t openPass_ = 0;  // the read-only pass under way, 0 outside one
+    const glm::mat4& CachedWorld() const {
+        if (stale_) Remake();
+        return world_;
+    }
+    // Makes the matrix again from the local values and the parent's current matrix.
+    [[gnu::noinline]] void Remake() const;
+    // Marks this transform and its descendants stale (a stale transform's descendants already
+    // are), telling watchers on the way.
+    void MarkStale();
+    static inline int openPasses_ = 0;
 
     GameObject* owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
-    mutable Cache cache_;
+    mutable glm::mat4 world_{1.0f};
+    mutable std::uint64_t stamp_ = 0;  // 0 until the first matrix is made
+    mutable bool stale_ = true;
+    Renderer* renderers_ = nullptr;
+    mutable bool queued_ = false;  // on the moved list
 };
 
 // Euler helpers shared by transforms, tweens and data loading (degrees).

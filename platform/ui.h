@@ -4,12 +4,14 @@
 // Widgets draw in hierarchy order (later siblings in front); canvases by sortingOrder.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
 #include "platform/component.h"
 #include "platform/reflect.h"
+#include "platform/transform.h"
 
 namespace mower {
 
@@ -62,6 +64,31 @@ private:
     const Links& links();
     Links links_;
     glm::vec2 AnchorReference();
+    // The pieces of rect() and Sync() given the rectangle it is anchored in (not for a canvas).
+    // (Inline: the layout pass runs them for every widget every frame.)
+    Rect RectIn(const Rect& outer) const {
+        const glm::vec2 size = sizeDelta + (anchorMax - anchorMin) * glm::vec2(outer.width, outer.height);
+        return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    }
+    glm::vec2 AnchorIn(const Rect& pr) const {
+        glm::vec2 lo{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
+        glm::vec2 hi{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
+        return lo + (hi - lo) * pivot;
+    }
+    // Adopts a move of the transform (this object's), then places it at ref + anchored.
+    void Place(Transform& t, glm::vec2 ref) {
+        const glm::vec3& local = t.localPosition();
+        const glm::vec2 now{local.x, local.y};
+        // Someone (a tween, game code) moved the transform since the last sync: adopt it.
+        if (synced_ && (now.x != lastLocal_.x || now.y != lastLocal_.y)) anchored_ = now - ref;
+        const glm::vec2 placed = ref + anchored_;
+        // Written only when it moves, so a settled widget's transform reads as unchanged.
+        if (placed.x != now.x || placed.y != now.y || std::signbit(placed.x) != std::signbit(now.x) ||
+            std::signbit(placed.y) != std::signbit(now.y))
+            t.SetLocalPosition({placed.x, placed.y, local.z});
+        lastLocal_ = placed;
+        synced_ = true;
+    }
     glm::vec2 anchored_{0.0f};
     glm::vec2 lastLocal_{0.0f};
     bool synced_ = false;

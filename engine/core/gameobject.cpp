@@ -59,11 +59,6 @@ void GameObject::SetSiblingIndex(int index) {
     World::Get().StructureChanged();
 }
 
-void GameObject::SetTag(std::string_view tag) {
-    tag_ = tag;
-    World::Get().StructureChanged();
-}
-
 void GameObject::SetAsLastSibling() {
     SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0);
 }

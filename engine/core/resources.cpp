@@ -48,6 +48,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 void Resources::SetRoot(std::string path) {
     State().root = std::move(path);
     State().templates.clear();
+    ForgetKeptScenes();
 }
 const std::string& Resources::Root() {
     return State().root;
@@ -96,19 +97,16 @@ TemplateRef Resources::LoadTemplate(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     TemplateRef ref;
     ref.name = name;
-    auto text = LoadText(name, ".json");
-    if (text) {
-        std::string error;
-        ref.data = ParseTemplate(name, *text, &error);
-        if (!ref.data) Log::Error("malformed template " + std::string(name) + ".json: " + error);
-    }
-    // Failures are cached too, so a broken template logs once.
+    // Parsed at its first copy (most templates a scene names are never copied in a match).
+    if (auto text = LoadText(name, ".json")) ref.data = ReadTemplate(name, std::move(*text));
+    // Failures are cached too, so a missing or broken template logs once.
     cache.emplace(std::string(name), ref);
     return ref;
 }
 
 void Resources::ClearCache() {
     State().templates.clear();
+    ForgetKeptScenes();
 }
 
 }  // namespace mower

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -23,10 +24,19 @@ namespace mower {
 
 using json = nlohmann::ordered_json;
 
+// A template is read at its first load but parsed at its first copy: a scene names every
+// template it may copy (the match scene all four maps) and a match copies few of them.
 struct TemplateData {
     std::string name;
-    json root;
+    mutable std::string text;  // until parsed
+    mutable bool parsed = false;
+    mutable bool broken = false;  // parsed, and found malformed (logged once)
+    mutable json root;
 };
+
+// The template's tree, parsed on the first call; nullptr (one log line, the first time) when
+// the text is malformed.
+const json* TemplateRoot(const TemplateData& t);
 
 struct SceneData {
     std::string name;
@@ -328,9 +338,11 @@ GameObject* BuildNode(const json& node, GameObject* parent, BuildContext& ctx, G
                       const std::string& where);
 
 GameObject* BuildTemplateCopy(const TemplateData& t, GameObject* parent, BuildContext& ctx) {
+    const json* tree = TemplateRoot(t);
+    if (!tree) return nullptr;
     std::string saved = ctx.source;
     ctx.source = "template " + t.name;
-    GameObject* root = BuildNode(t.root, parent, ctx, nullptr, t.name);
+    GameObject* root = BuildNode(*tree, parent, ctx, nullptr, t.name);
     ctx.source = saved;
     return root;
 }
@@ -541,6 +553,7 @@ std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::st
                                                   std::string* error) {
     auto t = std::make_shared<TemplateData>();
     t->name = name;
+    t->parsed = true;
     if (!ParseJsonText(text, t->root, error)) return nullptr;
     if (!t->root.is_object()) {
         if (error) *error = "a template must be one JSON object";
@@ -549,9 +562,64 @@ std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::st
     return t;
 }
 
+std::shared_ptr<const TemplateData> ReadTemplate(std::string_view name, std::string text) {
+    auto t = std::make_shared<TemplateData>();
+    t->name = name;
+    t->text = std::move(text);
+    return t;
+}
+
+const json* TemplateRoot(const TemplateData& t) {
+    if (!t.parsed) {
+        t.parsed = true;
+        std::string error;
+        if (!ParseJsonText(t.text, t.root, &error)) {
+            t.broken = true;
+        } else if (!t.root.is_object()) {
+            t.broken = true;
+            error = "a template must be one JSON object";
+        }
+        if (t.broken) {
+            t.root = json();
+            Log::Error("malformed template " + t.name + ".json: " + error);
+        }
+        std::string().swap(t.text);
+    }
+    return t.broken ? nullptr : &t.root;
+}
+
+namespace {
+// Parsed scenes kept for the next load of the same file (every match loads the match scene
+// again), known by path, size and write time so a file written since is read afresh. A few
+// scenes at most: the menu, the match and what a session moves between.
+struct KeptScene {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::shared_ptr<const SceneData> data;
+};
+constexpr std::size_t kKeptScenes = 4;
+std::vector<KeptScene>& KeptScenes() {
+    static std::vector<KeptScene> kept;
+    return kept;
+}
+}  // namespace
+
 std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error) {
     std::string file = "scenes/" + std::string(name) + ".json";
-    std::ifstream in(Resources::PathOf(file), std::ios::binary);
+    const std::string path = Resources::PathOf(file);
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    const auto written = std::filesystem::last_write_time(path, timeError);
+    const bool known = !sizeError && !timeError;
+    std::vector<KeptScene>& kept = KeptScenes();
+    for (auto it = kept.begin(); known && it != kept.end(); ++it) {
+        if (it->path != path) continue;
+        if (it->size == size && it->written == written && it->data->name == name) return it->data;
+        kept.erase(it);
+        break;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "no scene \"" + std::string(name) + "\" (" + file + ")";
         return nullptr;
@@ -570,7 +638,16 @@ std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::strin
         if (error) *error = file + ": a scene is an object with a \"roots\" array";
         return nullptr;
     }
+    // Only what was read whole is kept: a file still being written reads as another size or time.
+    if (known && text.size() == size) {
+        if (kept.size() >= kKeptScenes) kept.erase(kept.begin());
+        kept.push_back({path, size, written, data});
+    }
     return data;
+}
+
+void ForgetKeptScenes() {
+    KeptScenes().clear();
 }
 
 void InstantiateScene(const SceneData& data, int sceneHandle) {

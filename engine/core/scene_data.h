@@ -30,12 +30,18 @@ struct SceneData;
 constexpr int kMaxDataNesting = 256;
 constexpr int kMaxObjectNesting = 256;
 
-// Parses resources/scenes/<name>.json; nullptr with `error` set (file, line, column, reason).
+// Parses resources/scenes/<name>.json; nullptr with `error` set (file, line, column, reason). The
+// last few scenes parsed are kept and handed out again while their file is unchanged.
 std::shared_ptr<const SceneData> LoadSceneData(std::string_view name, std::string* error);
+// Drops the kept scenes (the resources' caches are cleared).
+void ForgetKeptScenes();
 // Builds the scene's roots in the given scene handle and runs Awake/OnEnable.
 void InstantiateScene(const SceneData& data, int sceneHandle);
 // Parses a template from JSON text (name used in messages).
 std::shared_ptr<const TemplateData> ParseTemplate(std::string_view name, std::string_view text,
                                                   std::string* error);
+// A template from its text, parsed when it is first copied; a malformed text is then one log line
+// ("malformed template <name>.json: <line, column, reason>") and every copy of it fails.
+std::shared_ptr<const TemplateData> ReadTemplate(std::string_view name, std::string text);
 
 }  // namespace mower

@@ -1,6 +1,7 @@
 // Transforms: local pose, world pose derived through the parent chain.
 #include "platform/transform.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -38,54 +39,73 @@ Transform* Transform::parent() const {
 
 namespace {
 std::uint64_t nextStamp = 1;
-std::uint64_t lastPass = 0;
-}  // namespace
 
-Transform::ReadOnlyPass::ReadOnlyPass() : outer_(openPass_ == 0) {
-    if (outer_) openPass_ = ++lastPass;
-}
-
-Transform::ReadOnlyPass::~ReadOnlyPass() {
-    if (outer_) openPass_ = 0;
-}
-
-// The local values and their cached copy compared as bytes: a few wide compares instead of ten
-// float ones (this runs for every renderer and shape every frame). A value that differs only in
-// its bits (-0 for 0) just rebuilds the same matrix.
+// Compared as bits: a write of the value already there is no change (the UI sync and tweens
+// that hold still write every frame), and -0 for 0 just rebuilds the same matrix.
 template <class T>
 inline bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+}  // namespace
 
-const glm::mat4& Transform::CachedWorld() const {
-    Cache& c = cache_;
-    if (CheckedInThisPass()) return c.world;
-    c.checkedInPass = openPass_;
-    const Transform* p = parent();
-    if (p && !p->CheckedInThisPass()) p->CachedWorld();
-    const std::uint64_t parentStamp = p ? p->cache_.stamp : 0;
-    if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&
-        SameBits(c.position, localPosition_) && SameBits(c.rotation, localRotation_) &&
-        SameBits(c.scale, localScale_))
-        return c.world;
-    return Remake(p);
+std::vector<Transform*>& Transform::moved() {
+    // Never destroyed: objects freed during shutdown still take themselves off it.
+    static auto* list = new std::vector<Transform*>();
+    return *list;
 }
 
-const glm::mat4& Transform::Remake(const Transform* p) const {
-    Cache& c = cache_;
+Transform::~Transform() {
+    if (queued_) std::erase(moved(), this);
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (SameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    MarkStale();
+}
+
+void Transform::SetLocalRotation(const glm::quat& q) {
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
+    MarkStale();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    if (SameBits(s, localScale_)) return;
+    localScale_ = s;
+    MarkStale();
+}
+
+void Transform::SetRenderers(Renderer* first) {
+    renderers_ = first;
+    // The render world hears of every move from now on: one already pending is told now.
+    if (first && stale_ && !queued_) {
+        queued_ = true;
+        moved().push_back(this);
+    }
+}
+
+void Transform::MarkStale() {
+    assert(openPasses_ == 0 && "a transform moved inside a read-only pass");
+    if (stale_) return;  // and so is everything below it, its watchers told
+    stale_ = true;
+    if (renderers_ && !queued_) {
+        queued_ = true;
+        moved().push_back(this);
+    }
+    for (GameObject* child : owner_->children()) child->transform().MarkStale();
+}
+
+void Transform::Remake() const {
+    const Transform* p = parent();
     glm::mat4 local = glm::mat4_cast(localRotation_);
     local[0] *= localScale_.x;
     local[1] *= localScale_.y;
     local[2] *= localScale_.z;
     local[3] = glm::vec4(localPosition_, 1.0f);
-    c.world = p ? p->cache_.world * local : local;
-    c.position = localPosition_;
-    c.rotation = localRotation_;
-    c.scale = localScale_;
-    c.parent = p;
-    c.parentStamp = p ? p->cache_.stamp : 0;
-    c.stamp = nextStamp++;
-    return c.world;
+    world_ = p ? p->CachedWorld() * local : local;
+    stale_ = false;
+    stamp_ = nextStamp++;
 }
 
 glm::mat4 Transform::localToWorld() const {

@@ -63,13 +63,16 @@ public:
     void ActivateNewTree(GameObject* root);
     const std::vector<GameObject*>& Roots() const { return roots_; }
     // Changes whenever an object or component is made, marked for destruction or freed, or an
-    // object is re-parented, re-ordered among its siblings or re-tagged: what a kept list of
-    // objects or looked-up components compares to know it still holds. Activation does not
-    // change it (kept lists check activeInHierarchy as they walk).
+    // object is re-parented or re-ordered among its siblings: what a kept list of objects or
+    // looked-up components compares to know it still holds. Activation, names and tags do not
+    // change it (kept lists check those as they walk).
     std::uint64_t structureStamp() const { return structureStamp_; }
     void StructureChanged() { ++structureStamp_; }
     std::vector<GameObject*> AllObjects() const;
     std::size_t LiveComponentCount() const;
+    // Objects and components marked for destruction and not yet destroyed (at the frame's end).
+    const std::vector<GameObject*>& MarkedObjects() const { return destroyQueue_; }
+    const std::vector<Component*>& MarkedComponents() const { return destroyComponentQueue_; }
 
     // Coroutines and delayed calls.
     CoroutineId StartCoroutine(Component* owner, Coroutine routine);

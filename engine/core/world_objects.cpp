@@ -132,6 +132,7 @@ void World::SetParent(GameObject* child, GameObject* parent, bool worldPositionS
         std::erase(roots_, child);
     child->parent_ = parent;
     StructureChanged();
+    child->transform_.ParentChanged();
     if (parent) {
         parent->children_.push_back(child);
         child->scene_ = parent->scene_;

@@ -321,6 +321,76 @@ TEST_F(CameraTest, RenderersThatHeldStillStillFollowEveryChange) {
     EXPECT_FALSE(FindByPath("Still")->GetComponent<MeshRenderer>()->isVisible());
 }
 
+// What reaches a settled renderer without a write to its own transform: a new parent, its own
+// mesh edited in place, a shared mesh edited, its destruction; and a renderer disabled while the
+// camera turned away and back hears nothing until it is enabled again.
+TEST_F(CameraTest, SettledRenderersFollowWhatReachesThemFromElsewhere) {
+    Load(std::string(kCamera) + "," + Box("Still", "[0, 0, 0]") + "," + Box("Other", "[2, 0, 0]") + "," +
+         R"({"name": "Far", "position": [300, 0, 0]})");
+    Frame(20);  // long enough to settle
+    ExpectCounts("Still", 1, 0);
+    GameObject* still = FindByPath("Still");
+
+    // Re-parented keeping its local values, it lands under the far object, and back.
+    still->SetParent(FindByPath("Far"));
+    Frame();
+    ExpectCounts("Far/Still", 1, 1);
+    still->SetParent(nullptr);
+    Frame(20);
+    ExpectCounts("Still", 2, 1);
+
+    // Its own copy of the mesh, edited in place, moves off to the side; then comes back.
+    auto* filter = still->GetComponent<MeshFilter>();
+    Mesh* own = filter->ownMesh();
+    Frame(20);
+    const std::vector<glm::vec3> shape = own->vertices();
+    std::vector<glm::vec3> moved = shape;
+    for (glm::vec3& v : moved) v.x += 200.0f;
+    own->SetVertices(moved);
+    Frame();
+    ExpectCounts("Still", 2, 2);
+    own->SetVertices(shape);
+    Frame(20);
+    ExpectCounts("Still", 3, 2);
+
+    // A shared mesh edited (every cube changes): the other box follows it out.
+    auto* other = FindByPath("Other")->GetComponent<MeshFilter>();
+    const std::shared_ptr<Mesh> cube = other->sharedMesh();
+    const std::vector<glm::vec3> cubeShape = cube->vertices();
+    std::vector<glm::vec3> far = cubeShape;
+    for (glm::vec3& v : far) v.z -= 200.0f;
+    cube->SetVertices(far);
+    Frame();
+    ExpectCounts("Other", 1, 1);
+    cube->SetVertices(cubeShape);
+    Frame(20);
+    ExpectCounts("Other", 2, 1);
+
+    // Disabled, then the camera turns away and back: nothing until it is enabled.
+    auto* renderer = FindByPath("Other")->GetComponent<MeshRenderer>();
+    renderer->SetEnabled(false);
+    Frame();
+    ExpectCounts("Other", 2, 2);
+    Transform& cam = Camera::main()->transform();
+    cam.SetLocalEulerAngles({45, 180, 0});
+    Frame(3);
+    cam.SetLocalEulerAngles({45, 0, 0});
+    Frame(3);
+    ExpectCounts("Other", 2, 2);
+    renderer->SetEnabled(true);
+    Frame();
+    ExpectCounts("Other", 3, 2);
+    EXPECT_TRUE(renderer->isVisible());
+
+    // Marked for destruction, it reads as unseen at the next pass, before it is gone.
+    auto* doomed = still->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(doomed->isVisible());
+    Destroy(still);
+    RenderWorld::Get().UpdateVisibility();
+    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_TRUE(renderer->isVisible());
+}
+
 // Settled boxes over many cells, the camera flying over them: every renderer's state is what a
 // plain test of its box against the view gives, frame after frame.
 TEST_F(CameraTest, SettledBoxesAgreeWithAPlainTestAsTheCameraFlies) {

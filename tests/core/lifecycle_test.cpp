@@ -224,7 +224,6 @@ TEST_F(LifecycleTest, TheStructureStampMovesWithEveryChangeALookupSees) {
              root->SetAsLastSibling();
              a->SetSiblingIndex(0);
          }},
-        {"a tag", [&] { a->SetTag("obj"); }},
         {"a component marked for destruction", [&] { Destroy(rec); }},
         {"the component freed", [] { Frame(); }},
         {"an object marked for destruction", [&] { Destroy(b); }},

@@ -1,6 +1,9 @@
 // Scenes and templates from data: load order, survivors, background loads, copies, bad data.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/engine_fixture.h"
 
 namespace mower {
@@ -131,6 +134,29 @@ TEST_F(SceneTest, LoadReplacesTheSceneAndKeepsSurvivors) {
     EXPECT_EQ(SceneManager::SceneCountInBuildSettings(), 2);
 }
 
+// A scene loaded again is built from the kept parse, the same objects from the same data; a
+// file written since (without telling the resources) is read afresh.
+TEST_F(SceneTest, ASceneLoadedAgainIsTheSameUntilItsFileChanges) {
+    LoadNow("First");
+    LoadNow("Second");
+    LoadNow("First");
+    ASSERT_NE(FindByPath("A"), nullptr);
+    EXPECT_EQ(FindByPath("A")->GetComponent<Probe>()->count, 5);
+    EXPECT_EQ(FindByPath("placed")->Find("model")->GetComponent<Probe>()->count, 9);
+    // Rewritten in place: another size, and a later write time even where the size were equal.
+    std::ofstream(dir_ / "scenes" / "First.json")
+        << R"({"roots": [{"name": "A2", "components": [{"type": "Probe", "count": 6}]}]})";
+    LoadNow("First");
+    EXPECT_EQ(FindByPath("A"), nullptr);
+    ASSERT_NE(FindByPath("A2"), nullptr);
+    EXPECT_EQ(FindByPath("A2")->GetComponent<Probe>()->count, 6);
+    // A file gone is a failed load, not the kept copy.
+    std::filesystem::remove(dir_ / "scenes" / "Second.json");
+    SceneManager::LoadScene("Second");
+    Frame();
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "First");
+}
+
 TEST_F(SceneTest, BackgroundLoadWaitsForPermission) {
     LoadNow("First");
     auto op = SceneManager::LoadSceneAsync("Second");
@@ -160,6 +186,30 @@ TEST_F(SceneTest, TemplateCopiesAreIndependentTrees) {
     EXPECT_EQ(two->Find("model")->GetComponent<Probe>()->count, 2);
     GameObject* copy = Instantiate(one);
     EXPECT_EQ(copy->Find("model")->GetComponent<Probe>()->count, 42) << "live copies carry field values";
+}
+
+// Templates are parsed at their first copy: one a scene names but never copies costs no parse,
+// and a broken one is reported, with its place, once, when a copy is asked for.
+TEST_F(SceneTest, ABrokenTemplateIsReportedOnceAtItsFirstCopy) {
+    WriteResource("Prefabs/broken.json", "{\"name\": \"b\",\n  \"children\": [,]}");
+    WriteResource("Prefabs/list.json", "[1, 2]");
+    LoadNow("First");
+    Log::TakeCaptured();
+    for (const char* name : {"Prefabs/broken", "Prefabs/list"}) {
+        TemplateRef t = Resources::LoadTemplate(name);
+        EXPECT_TRUE(Log::TakeCaptured().empty()) << "nothing is parsed before a copy";
+        EXPECT_EQ(Instantiate(t), nullptr);
+        const auto lines = Log::TakeCaptured();
+        EXPECT_TRUE(LogHas(lines, std::string("malformed template ") + name + ".json")) << name;
+        EXPECT_EQ(Instantiate(Resources::LoadTemplate(name), FindByPath("B")), nullptr);
+        EXPECT_FALSE(LogHas(Log::TakeCaptured(), "malformed")) << "reported once: " << name;
+    }
+    // Copied from a scene the same way: the rest of the scene loads.
+    WriteScene("WithBroken", R"({"roots": [{"template": "Prefabs/broken"}, {"name": "kept"}]})");
+    Resources::ClearCache();
+    LoadNow("WithBroken");
+    EXPECT_NE(FindByPath("kept"), nullptr);
+    EXPECT_TRUE(LogHas(Log::TakeCaptured(), "Prefabs/broken.json: line 2, column"));
 }
 
 struct BadData {

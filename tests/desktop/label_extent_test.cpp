@@ -32,6 +32,10 @@ protected:
         ss << in.rdbuf();
         WriteResource("fonts.json", ss.str());
     }
+    void TearDown() override {
+        Screen::SetSize(1080, 1920);  // the headless default, for the tests after this one
+        EngineTest::TearDown();
+    }
     FrameBuilder builder;
 };
 
@@ -47,7 +51,7 @@ TEST_F(LabelExtentTest, TheCheckedRectangleHoldsEveryNicknameAsDrawn) {
        "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 500}]},
       {"name": "nameText", "position": [0, 2.3, 0], "components": [
         {"type": "TextMesh", "characterSize": 0.6, "alignment": "Center", "color": [1, 1, 1, 1],
-         "outlineColor": "#101010d9", "outlineWidth": 0.07, "minScreenHeight": 34},
+         "outlineColor": "#101010d9", "outlineWidth": 0.07, "minScreenHeight": 46},
         {"type": "KeepOffHud"}]}]})");
     LoadNow("Labels");
     GameObject* go = FindByPath("nameText");

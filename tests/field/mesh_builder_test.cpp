@@ -330,8 +330,8 @@ TEST(MeshBuilder, RebuildsReuseTheirBuffers) {
     EXPECT_EQ(builder.gridWidth(), 5);
 }
 
-// A rebuild redoes the tiles round the nodes that changed, and none for a mown node cut lower
-// in the middle of a hole; what it keeps and redoes together is still the plain build's sheet.
+// A rebuild redoes the tiles round the nodes that changed and keeps the others where they are;
+// what it keeps and redoes together is still the plain build's sheet.
 TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
     struct Step {
         const char* what;
@@ -345,7 +345,8 @@ TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
         {"the same node lower, its neighbours still grass", {{t + 3, t + 3}}, 0.1f, 1},
         {"a node on a tile corner", {{2 * t, 2 * t}}, 0.0f, 4},
         {"a hole of 5 x 5", {}, 0.3f, 1},
-        {"its middle cut lower", {{3, 3}}, 0.05f, 0},
+        {"its middle cut lower", {{3, 3}}, 0.05f, 1},
+        {"two tiles apart", {{3, 3 * t + 3}, {5 * t + 3, 3}}, 0.0f, 2},
         {"nothing", {}, 0.0f, 0},
         {"grass on the last column", {{6 * t, 3}}, 1.0f, 1},
     };
@@ -369,7 +370,8 @@ TEST(MeshBuilder, RebuildsRedoOnlyTheTilesWhoseSquaresChanged) {
 
 // Maps mown by random mower paths, and maps of random levels (saddles, exact 0.7 values, equal
 // neighbours), give the same triangles, box and outlines from the tiled builder as from the plain
-// one, and the same lists bit for bit from a builder with one tile. The plain builder recalculates
+// one, the same lists bit for bit as a fresh tiled builder (whatever came before), and the plain
+// build's own lists bit for bit from a builder with one tile. The plain builder recalculates
 // its normals from the winding, so this also holds the directly written normals to those. Each
 // rebuild redoes only the tiles round the cut.
 TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
@@ -388,9 +390,13 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
         MeshBuilderBaseline plain;
         const int tiles =
             ((r.width - 2) / MeshBuilder::kTile + 1) * ((r.height - 2) / MeshBuilder::kTile + 1);
-        auto check = [&](const GrassMeshData& expected, const std::string& what) {
+        auto check = [&](const GrassMeshData& expected, const std::string& what, std::span<const float> map) {
             SCOPED_TRACE(what);
             ExpectSameSheet(builder, expected);
+            // The lists are a function of the map alone: a fresh builder makes the same bits.
+            MeshBuilder fresh;
+            fresh.GenerateMesh(map, r.width, r.height, r.scale);
+            ExpectSameBits(builder.mesh(), fresh.mesh());
             ExpectSameBits(oneTile.mesh(), expected);
             const std::vector<std::vector<int>> plainLoops = plain.CalculateMeshOutlines();
             EXPECT_EQ(test::OutlinePoints(builder.CalculateMeshOutlines(), builder.vertices()),
@@ -411,7 +417,7 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
             const GrassMeshData expected =
                 plain.GenerateMesh(mask.map(), mask.width(), mask.height(), mask.scale());
             if (i % 5 == 0) {
-                check(expected, "cut " + std::to_string(i));
+                check(expected, "cut " + std::to_string(i), mask.map());
             } else {
                 ExpectSameSheet(builder, expected);
             }
@@ -425,7 +431,7 @@ TEST(MeshBuilder, ReusingBuilderMatchesThePlainOne) {
             const GrassMeshData expected = plain.GenerateMesh(map.values, r.width, r.height, r.scale);
             Build(builder, map, r.scale);
             Build(oneTile, map, r.scale);
-            check(expected, "map " + std::to_string(i));
+            check(expected, "map " + std::to_string(i), map.values);
         }
     }
 }

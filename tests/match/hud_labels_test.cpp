@@ -45,6 +45,11 @@ protected:
         for (std::size_t i = 1; i < bots_.size(); ++i) Park(bots_[i], {-60.0f + 6.0f * float(i), 0, -60});
     }
 
+    void TearDown() override {
+        Screen::SetSize(1080, 1920);  // the headless default, for the tests after this one
+        MatchTest::TearDown();
+    }
+
     static void Park(Enemy* e, glm::vec3 at) {
         e->transform().SetPosition(at);
         e->standByDO = true;
@@ -115,19 +120,24 @@ protected:
 
 // Left of the player, below the top panels and well above the level row.
 glm::vec2 OpenField() {
-    return {Screen::width() * 0.25f, Screen::height() * 0.7f};
+    return {Screen::width() * 0.25f, Screen::height() * 0.6f};
 }
 
+// In portrait, then with the window turned to landscape mid-match (every panel moves): a label
+// on a panel is hidden from the first frame it is there.
 TEST_F(HudLabelsTest, ALabelOnAPanelIsHiddenAndShowsAgainInTheOpen) {
-    for (const char* panel : {"GameUI/LeaderBoard", "GameUI/GameScreen/timer_kills",
-                              "GameUI/PlayerProgressLVL", "GameUI/GameScreen/btnBack"}) {
-        SCOPED_TRACE(panel);
-        HoldLabelAt(OpenField(), 2);
-        ExpectShown(true);
-        HoldLabelAt(PanelRect(panel).center(), 1);
-        ExpectShown(false);
-        HoldLabelAt(OpenField(), 1);
-        ExpectShown(true);
+    for (glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1920, 1080)}) {
+        Screen::SetSize(size.x, size.y);
+        for (const char* panel : {"GameUI/LeaderBoard", "GameUI/GameScreen/timer_kills",
+                                  "GameUI/PlayerProgressLVL", "GameUI/GameScreen/btnBack"}) {
+            SCOPED_TRACE(std::string(panel) + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+            HoldLabelAt(OpenField(), 2);
+            ExpectShown(true);
+            HoldLabelAt(PanelRect(panel).center(), 1);
+            ExpectShown(false);
+            HoldLabelAt(OpenField(), 1);
+            ExpectShown(true);
+        }
     }
 }
 

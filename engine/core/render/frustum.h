@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -34,21 +36,38 @@ struct Frustum {
     // Where a box lies: wholly outside one plane, wholly inside every plane, or across. Worked
     // with the same arithmetic as Intersects, so every box inside an Outside box fails
     // Intersects and every non-empty box inside an Inside box passes it.
+    // `across`, when given, gets a bit for each plane an Across box reaches past: a box inside
+    // this one needs testing against those planes only (IntersectsPlanes), as the arithmetic is
+    // monotone in the corners.
     enum class Side { Outside, Across, Inside };
-    Side Classify(const Bounds& b) const {
-        if (!Intersects(b)) return Side::Outside;
-        for (const glm::vec4& plane : planes) {
-            glm::vec3 near{plane.x >= 0 ? b.min.x : b.max.x, plane.y >= 0 ? b.min.y : b.max.y,
-                           plane.z >= 0 ? b.min.z : b.max.z};
-            if (glm::dot(glm::vec3(plane), near) + plane.w < 0) return Side::Across;
+    Side Classify(const Bounds& b, std::uint8_t* across = nullptr) const {
+        if (b.IsEmpty()) return Side::Outside;
+        std::uint8_t mask = 0;
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            const glm::vec4& plane = planes[i];
+            const glm::vec3 n(plane);
+            const glm::vec3 near{plane.x >= 0 ? b.min.x : b.max.x, plane.y >= 0 ? b.min.y : b.max.y,
+                                 plane.z >= 0 ? b.min.z : b.max.z};
+            // The near corner inside means the far one is too (the sums are monotone in the
+            // corner), so only a plane the near corner misses needs its far corner.
+            if (glm::dot(n, near) + plane.w >= 0) continue;
+            const glm::vec3 far{plane.x >= 0 ? b.max.x : b.min.x, plane.y >= 0 ? b.max.y : b.min.y,
+                                plane.z >= 0 ? b.max.z : b.min.z};
+            if (glm::dot(n, far) + plane.w < 0) return Side::Outside;
+            mask = std::uint8_t(mask | (1u << i));
         }
-        return Side::Inside;
+        if (across) *across = mask;
+        return mask ? Side::Across : Side::Inside;
     }
 
     // False only when the box lies wholly outside one plane.
-    bool Intersects(const Bounds& b) const {
+    bool Intersects(const Bounds& b) const { return IntersectsPlanes(b, 0x3f); }
+    // The same over the planes of `mask` only.
+    bool IntersectsPlanes(const Bounds& b, std::uint8_t mask) const {
         if (b.IsEmpty()) return false;
-        for (const glm::vec4& plane : planes) {
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            if (!(mask & (1u << i))) continue;
+            const glm::vec4& plane = planes[i];
             // The box corner furthest along the plane's normal.
             glm::vec3 far{plane.x >= 0 ? b.max.x : b.min.x, plane.y >= 0 ? b.max.y : b.min.y,
                           plane.z >= 0 ? b.max.z : b.min.z};

@@ -118,6 +118,7 @@ std::shared_ptr<Mesh> MeshLibrary::Get(std::string_view name) {
         mesh = std::shared_ptr<Mesh>(MakePrimitive(name));
     else
         mesh = LoadModel(name);
+    if (mesh) mesh->MarkShared();
     cache.emplace(std::move(key), mesh);  // a miss is remembered too: one log line per name
     return mesh;
 }

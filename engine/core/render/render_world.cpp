@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/render/frustum.h"
 #include "engine/core/render/mesh_library.h"
@@ -30,8 +31,67 @@ void RenderWorld::AddRenderer(Renderer* r) {
     r->staticCell_ = -1;
     r->settledPasses_ = 0;
     r->settledRevision_ = 0;
+    r->track_ = kIdle;
+    r->trackIndex_ = -1;
+    r->dirtyIndex_ = -1;
+    r->cellPrev_ = r->cellNext_ = nullptr;
+    r->lookedAt_ = 0;
     r->registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(r);
+    // The per-pass lists hold each renderer at most once: sized with the registry, they never
+    // grow in the middle of a match.
+    if (work_.capacity() < renderers_.capacity()) {
+        for (auto* list : {&work_, &moving_, &watched_, &changed_, &fresh_})
+            list->reserve(renderers_.capacity());
+        Transform::moved().reserve(renderers_.capacity());
+    }
+    fresh_.push_back(r);
+    MarkChanged(r);
+    Transform& t = r->gameObject()->transform();
+    r->nextOnObject_ = t.renderers();
+    t.SetRenderers(r);
+}
+
+void RenderWorld::MarkChanged(Renderer* r) {
+    if (r->registryIndex_ < 0 || r->dirtyIndex_ >= 0) return;
+    r->dirtyIndex_ = static_cast<int>(changed_.size());
+    changed_.push_back(r);
+}
+
+void RenderWorld::MeshChanged(GameObject* go) {
+    for (const auto& c : go->components())
+        if (c->typeInfo().IsA(MeshRenderer::StaticType())) MarkChanged(static_cast<Renderer*>(c.get()));
+}
+
+void RenderWorld::SetTrack(Renderer* r, Track t) {
+    if (r->track_ == t) return;
+    auto leave = [r](std::vector<Renderer*>& list) {
+        Renderer* last = list.back();
+        list[std::size_t(r->trackIndex_)] = last;
+        last->trackIndex_ = r->trackIndex_;
+        list.pop_back();
+        r->trackIndex_ = -1;
+    };
+    if (r->track_ == kMoving) leave(moving_);
+    if (r->track_ == kWatched) leave(watched_);
+    r->track_ = t;
+    std::vector<Renderer*>* join = t == kMoving ? &moving_ : t == kWatched ? &watched_ : nullptr;
+    if (join) {
+        r->trackIndex_ = static_cast<int>(join->size());
+        join->push_back(r);
+    }
+}
+
+void RenderWorld::DropFromLists(Renderer* r) {
+    SetTrack(r, kIdle);
+    if (r->dirtyIndex_ >= 0) {
+        Renderer* last = changed_.back();
+        changed_[std::size_t(r->dirtyIndex_)] = last;
+        last->dirtyIndex_ = r->dirtyIndex_;
+        changed_.pop_back();
+        r->dirtyIndex_ = -1;
+    }
+    std::erase(fresh_, r);
 }
 
 void RenderWorld::AddCamera(Camera* c) {
@@ -102,46 +162,192 @@ void RenderWorld::Settle(Renderer* r, const Bounds& box) {
     const float half = kCellSize * kGridSide * 0.5f;
     const float gx = std::floor((c.x + half) / kCellSize), gz = std::floor((c.z + half) / kCellSize);
     if (!(gx >= 0.0f && gz >= 0.0f && gx < float(kGridSide) && gz < float(kGridSide))) return;
-    if (cellAt_.empty()) cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
+    constexpr int kBlocksAcross = kGridSide / kBlockSide;
+    if (cellAt_.empty()) {
+        cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
+        blocks_.assign(std::size_t(kBlocksAcross) * kBlocksAcross, Block{});
+        liveBlocks_.reserve(blocks_.size());
+    }
     int& at = cellAt_[std::size_t(gz) * kGridSide + std::size_t(gx)];
     if (at < 0) {
         at = static_cast<int>(cells_.size());
         cells_.emplace_back();
+        cells_.back().block = int(gz) / kBlockSide * kBlocksAcross + int(gx) / kBlockSide;
+        // At most one entry per cell; liveCells_ already grows with the cells in the same way.
+        if (recheck_.capacity() < cells_.capacity()) recheck_.reserve(cells_.capacity());
     }
     Cell& cell = cells_[std::size_t(at)];
-    if (cell.members++ == 0) liveCells_.push_back(at);
+    Block& block = blocks_[std::size_t(cell.block)];
+    if (cell.members++ == 0) {
+        liveCells_.push_back(at);
+        if (block.liveCells++ == 0) liveBlocks_.push_back(cell.block);
+    }
+    block.box.Encapsulate(box);
+    r->cellPrev_ = nullptr;
+    r->cellNext_ = cell.first;
+    if (cell.first) cell.first->cellPrev_ = r;
+    cell.first = r;
     cell.box.Encapsulate(box);
     // Sorted at the next pass; until then it can decide nothing.
     cell.side = Frustum::Side::Across;
+    cell.across = 0x3f;
+    cell.grown = true;
     r->staticCell_ = at;
 }
 
 void RenderWorld::Unsettle(Renderer* r) {
     if (r->staticCell_ < 0) return;
     Cell& cell = cells_[std::size_t(r->staticCell_)];
+    if (r->cellPrev_)
+        r->cellPrev_->cellNext_ = r->cellNext_;
+    else
+        cell.first = r->cellNext_;
+    if (r->cellNext_) r->cellNext_->cellPrev_ = r->cellPrev_;
+    r->cellPrev_ = r->cellNext_ = nullptr;
     if (--cell.members == 0) {
         cell.box = Bounds{};
         cell.side = Frustum::Side::Outside;
+        cell.grown = false;
         std::erase(liveCells_, r->staticCell_);
+        Block& block = blocks_[std::size_t(cell.block)];
+        if (--block.liveCells == 0) {
+            block.box = Bounds{};
+            std::erase(liveBlocks_, cell.block);
+        }
     }
     r->staticCell_ = -1;
     r->settledPasses_ = 0;
 }
 
-void RenderWorld::SortCells() {
+namespace {
+// Seen by any view decides it; so does missing every view; else what lies inside is tested.
+// With one view, `across` gets the planes an Across box reaches past.
+Frustum::Side SideOf(const std::vector<Frustum>& views, const Bounds& box, std::uint8_t& across) {
+    across = 0x3f;
+    if (views.size() == 1) return views[0].Classify(box, &across);
+    Frustum::Side side = Frustum::Side::Outside;
+    for (const Frustum& f : views) {
+        const Frustum::Side s = f.Classify(box);
+        if (s == Frustum::Side::Inside) return s;
+        if (s == Frustum::Side::Across) side = s;
+    }
+    return side;
+}
+}  // namespace
+
+void RenderWorld::SortCells(bool viewsChanged) {
+    recheck_.clear();
+    if (viewsChanged) {
+        std::uint8_t unused;
+        for (int b : liveBlocks_) {
+            Block& block = blocks_[std::size_t(b)];
+            block.side = SideOf(views_, block.box, unused);
+        }
+    }
     for (int i : liveCells_) {
         Cell& cell = cells_[std::size_t(i)];
-        // Seen by any view decides it; so does missing every view; else each member is tested.
-        Frustum::Side side = Frustum::Side::Outside;
-        for (const Frustum& f : views_) {
-            const Frustum::Side s = f.Classify(cell.box);
-            if (s == Frustum::Side::Inside) {
-                side = s;
-                break;
-            }
-            if (s == Frustum::Side::Across) side = s;
+        if (!viewsChanged && !cell.grown) continue;  // same box, same views: same side
+        // A block sorted in this pass (its box holds the cell's) may decide the cell.
+        const Frustum::Side blockSide = blocks_[std::size_t(cell.block)].side;
+        Frustum::Side side;
+        if (viewsChanged && blockSide != Frustum::Side::Across) {
+            side = blockSide;
+            cell.across = 0x3f;
+        } else {
+            side = SideOf(views_, cell.box, cell.across);
         }
+        // A member's result is its own box against the views, which the cell's side only
+        // short-cuts: it can change only when the views did, and then only where the side
+        // changed or the cell lies across an edge.
+        if (viewsChanged && (side != cell.side || side == Frustum::Side::Across)) recheck_.push_back(i);
         cell.side = side;
+        cell.grown = false;
+    }
+}
+
+void RenderWorld::Look(Renderer* r) {
+    r->lookedAt_ = pass_;
+    ++lookedAtCount_;
+    const std::vector<Frustum>& views = views_;
+    auto test = [&views](const Bounds& b) {
+        for (const Frustum& f : views)
+            if (f.Intersects(b)) return true;
+        return false;
+    };
+    bool seen = false;
+    Track track = kIdle;
+    r->lookEligible_ = r->enabled() && r->gameObject()->activeInHierarchy() && !r->PendingDestroy();
+    if (!views.empty() && r->lookEligible_) {
+        if (r->isMeshRenderer_) {
+            const auto* mr = static_cast<MeshRenderer*>(r);
+            const Bounds& b = mr->CachedBounds();
+            const std::uint32_t revision = mr->cache_.revision;
+            if (revision != r->settledRevision_) {
+                // Its box changed: out of the grid until it holds again.
+                Unsettle(r);
+                r->settledRevision_ = revision;
+                r->settledPasses_ = 0;
+                seen = test(b);
+            } else if (r->staticCell_ >= 0) {
+                switch (cells_[std::size_t(r->staticCell_)].side) {
+                    case Frustum::Side::Inside:
+                        seen = !b.IsEmpty();
+                        break;
+                    case Frustum::Side::Outside:
+                        break;
+                    case Frustum::Side::Across:
+                        seen = test(b);
+                        break;
+                }
+            } else {
+                seen = test(b);
+                if (++r->settledPasses_ >= kSettlePasses && !b.IsEmpty()) Settle(r, b);
+            }
+            if (r->staticCell_ < 0) {
+                track = kMoving;
+            } else {
+                // A mesh of its own may be edited in place; shared ones are counted.
+                const Mesh* m = mr->filter_ ? mr->filter_->sharedMesh().get() : nullptr;
+                track = m && m->shared() ? kSettled : kWatched;
+            }
+        } else {
+            seen = test(r->bounds());
+            track = kMoving;
+        }
+    }
+    SetTrack(r, track);
+    // Entries are made on a renderer's first pass, in registry order (see UpdateVisibility), as
+    // callbacks run in entry order; a renderer whose state holds touches nothing else.
+    const std::size_t slot = SlotOf(r);
+    if (seen == r->isVisible_) return;
+    r->isVisible_ = seen;
+    Touch(slot, seen ? 1 : -1);
+}
+
+void RenderWorld::TakeMoves() {
+    std::vector<Transform*>& moved = Transform::moved();
+    for (Transform* t : moved) {
+        t->MoveHandled();
+        for (Renderer* r = t->renderers(); r; r = r->nextOnObject_) MarkChanged(r);
+    }
+    moved.clear();
+}
+
+void RenderWorld::TakeDestroyed() {
+    World& world = World::Get();
+    for (Component* c : world.MarkedComponents())
+        if (c->typeInfo().IsA(Renderer::StaticType())) MarkChanged(static_cast<Renderer*>(c));
+    const std::vector<GameObject*>& marked = world.MarkedObjects();
+    if (marked.empty()) return;
+    std::vector<GameObject*>& stack = walk_;
+    if (stack.capacity() < 256) stack.reserve(256);  // a destroyed tree rarely walks past it
+    stack.assign(marked.begin(), marked.end());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (const auto& c : g->components())
+            if (c->typeInfo().IsA(Renderer::StaticType())) MarkChanged(static_cast<Renderer*>(c.get()));
+        for (GameObject* ch : g->children()) stack.push_back(ch);
     }
 }
 
@@ -151,57 +357,92 @@ void RenderWorld::UpdateVisibility() {
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled() && !c->PendingDestroy())
             views.push_back(Frustum::FromMatrix(c->viewProjection()));
-    SortCells();
+    const bool viewsChanged =
+        views.size() != lastViews_.size() ||
+        (!views.empty() && std::memcmp(views.data(), lastViews_.data(), views.size() * sizeof(Frustum)) != 0);
+    lastViews_.assign(views.begin(), views.end());
+    // What the lists cannot follow: a new name in a filter (code or data), an edit of a shared
+    // mesh, the views coming or going (every renderer's answer changes at once).
+    bool full = full_ || views.empty() != lastViewsEmpty_ || MeshName::writes != seenNameWrites_ ||
+                detail::reflectedStringWrites != seenStringWrites_ || Mesh::sharedEdits() != seenSharedEdits_;
+    full_ = false;
+    lastViewsEmpty_ = views.empty();
+    seenNameWrites_ = MeshName::writes;
+    seenStringWrites_ = detail::reflectedStringWrites;
+    seenSharedEdits_ = Mesh::sharedEdits();
+    if (++pass_ == 0) {
+        // Wrapped: no renderer may look as if it was seen in this pass already.
+        for (Renderer* r : renderers_) r->lookedAt_ = 0;
+        pass_ = 1;
+    }
+    SortCells(viewsChanged || full);
 
     {
         // Nothing below moves anything until the callbacks, after this loop.
         const Transform::ReadOnlyPass readOnly;
-        auto test = [&views](const Bounds& b) {
-            for (const Frustum& f : views)
-                if (f.Intersects(b)) return true;
-            return false;
-        };
-        for (Renderer* r : renderers_) {
-            bool seen = false;
-            if (!views.empty() && r->enabled() && r->gameObject()->activeInHierarchy() &&
-                !r->PendingDestroy()) {
-                if (r->isMeshRenderer_) {
-                    const auto* mr = static_cast<MeshRenderer*>(r);
-                    const Bounds& b = mr->CachedBounds();
-                    const std::uint32_t revision = mr->cache_.revision;
-                    if (revision != r->settledRevision_) {
-                        // Its box changed: out of the grid until it holds again.
-                        Unsettle(r);
-                        r->settledRevision_ = revision;
-                        r->settledPasses_ = 0;
-                        seen = test(b);
-                    } else if (r->staticCell_ >= 0) {
-                        switch (cells_[std::size_t(r->staticCell_)].side) {
-                            case Frustum::Side::Inside:
-                                seen = !b.IsEmpty();
-                                break;
-                            case Frustum::Side::Outside:
-                                break;
-                            case Frustum::Side::Across:
-                                seen = test(b);
-                                break;
+        TakeMoves();
+        TakeDestroyed();
+        // New renderers get their objects' entries in registry order, as a walk over the
+        // registry would make them.
+        if (!fresh_.empty()) {
+            std::sort(fresh_.begin(), fresh_.end(), [](const Renderer* a, const Renderer* b) {
+                return a->registryIndex_ < b->registryIndex_;
+            });
+            for (Renderer* r : fresh_) SlotOf(r);
+            fresh_.clear();
+        }
+        if (full) {
+            ++fullPasses_;
+            for (Renderer* r : renderers_) Look(r);
+        } else {
+            for (Renderer* r : watched_) {
+                const auto* mr = static_cast<MeshRenderer*>(r);
+                const Mesh* m = mr->filter_ ? mr->filter_->sharedMesh().get() : nullptr;
+                if (!m || m->id() != mr->cache_.meshId || m->version() != mr->cache_.meshVersion)
+                    MarkChanged(r);
+            }
+            // Looking at a renderer never adds to changed_, but may move it between the other
+            // lists: those are copied first.
+            for (Renderer* r : changed_)
+                if (r->lookedAt_ != pass_) Look(r);
+            std::vector<Renderer*>& work = work_;
+            work.assign(moving_.begin(), moving_.end());
+            for (Renderer* r : work)
+                if (r->lookedAt_ != pass_) Look(r);
+            // The members of cells whose answer may have changed: nothing about them changed
+            // (else they were looked at above), so their kept box and state stand.
+            for (int i : recheck_) {
+                const Cell& cell = cells_[std::size_t(i)];
+                for (Renderer* m = cell.first; m; m = m->cellNext_) {
+                    if (m->lookedAt_ == pass_) continue;
+                    ++lookedAtCount_;
+                    bool seen = false;
+                    if (m->lookEligible_) {
+                        const Bounds& b = static_cast<const MeshRenderer*>(m)->cache_.box;
+                        if (cell.side == Frustum::Side::Inside) {
+                            seen = !b.IsEmpty();
+                        } else if (cell.side == Frustum::Side::Across) {
+                            if (views.size() == 1) {
+                                seen = views[0].IntersectsPlanes(b, cell.across);
+                            } else {
+                                for (const Frustum& f : views)
+                                    if (f.Intersects(b)) {
+                                        seen = true;
+                                        break;
+                                    }
+                            }
                         }
-                    } else {
-                        seen = test(b);
-                        if (++r->settledPasses_ >= kSettlePasses && !b.IsEmpty()) Settle(r, b);
                     }
-                } else {
-                    seen = test(r->bounds());
+                    if (seen == m->isVisible_) continue;
+                    m->isVisible_ = seen;
+                    Touch(m->visibilitySlot_, seen ? 1 : -1);
                 }
             }
-            // Entries are made in this loop's order on a renderer's first pass, as callbacks
-            // run in entry order; a renderer whose state holds touches nothing else.
-            const std::size_t slot = SlotOf(r);
-            if (seen == r->isVisible_) continue;
-            r->isVisible_ = seen;
-            Touch(slot, seen ? 1 : -1);
         }
+        for (Renderer* r : changed_) r->dirtyIndex_ = -1;
+        changed_.clear();
     }
+    if (check_) CheckAgainstFull();
     // In entry order, for a repeatable run. Callbacks may create renderers (entries_ grows) and
     // change others; what they change is seen at the next pass.
     std::sort(touched_.begin(), touched_.end());
@@ -229,6 +470,7 @@ void RenderWorld::OnComponentDestroyed(Component* c) {
                 if (other->typeInfo().IsA(MeshRenderer::StaticType())) {
                     auto* mr = static_cast<MeshRenderer*>(other.get());
                     if (mr->filter_ == c) mr->filter_ = nullptr;
+                    MarkChanged(mr);
                 }
         return;
     }
@@ -240,6 +482,18 @@ void RenderWorld::OnComponentDestroyed(Component* c) {
     r->isVisible_ = false;
     r->hasEntry_ = false;
     Unsettle(r);
+    DropFromLists(r);
+    Transform& t = r->gameObject()->transform();
+    if (t.renderers() == r) {
+        t.SetRenderers(r->nextOnObject_);
+    } else {
+        for (Renderer* o = t.renderers(); o; o = o->nextOnObject_)
+            if (o->nextOnObject_ == r) {
+                o->nextOnObject_ = r->nextOnObject_;
+                break;
+            }
+    }
+    r->nextOnObject_ = nullptr;
     // Swap-remove: the order stays the same from run to run, which is what replays need.
     renderers_[i] = renderers_.back();
     renderers_[i]->registryIndex_ = i;
@@ -262,6 +516,7 @@ void RenderWorld::OnObjectDestroyed(GameObject* go) {
             if (entries_[k].touched) touched_.push_back(k);
         }
         deadEntries_ = 0;
+        full_ = true;  // a renderer that lost its entry gets a new one in registry order
         for (Renderer* r : renderers_) {
             if (!r->hasEntry_) continue;
             auto found = entryIndex_.find(r->gameObject());
@@ -275,9 +530,25 @@ void RenderWorld::Reset() {
     for (Renderer* r : renderers_) {
         r->registryIndex_ = -1;
         r->staticCell_ = -1;
+        r->cellPrev_ = r->cellNext_ = nullptr;
+        r->track_ = kIdle;
+        r->trackIndex_ = -1;
+        r->dirtyIndex_ = -1;
+        r->gameObject()->transform().SetRenderers(nullptr);
+        r->nextOnObject_ = nullptr;
     }
     renderers_.clear();
+    moving_.clear();
+    watched_.clear();
+    changed_.clear();
+    fresh_.clear();
+    recheck_.clear();
+    lastViews_.clear();
+    full_ = true;
+    lastViewsEmpty_ = true;
     cellAt_.clear();
+    blocks_.clear();
+    liveBlocks_.clear();
     cells_.clear();
     liveCells_.clear();
     cameras_.clear();
@@ -290,6 +561,25 @@ void RenderWorld::Reset() {
     // Resources may come from another folder after a reset (tests), so forget what was loaded.
     Material::ClearCache();
     MeshLibrary::ClearCache();
+}
+
+void RenderWorld::CheckAgainstFull() {
+    // From scratch: each renderer's box now, against this pass's views, with no cache or cell.
+    for (Renderer* r : renderers_) {
+        bool seen = false;
+        if (!views_.empty() && r->enabled() && r->gameObject()->activeInHierarchy() && !r->PendingDestroy()) {
+            Bounds b;
+            if (r->isMeshRenderer_) {
+                const MeshFilter* filter = r->GetComponent<MeshFilter>();
+                const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+                if (mesh) b = mesh->bounds().Transformed(r->gameObject()->transform().localToWorld());
+            } else {
+                b = r->bounds();
+            }
+            for (const Frustum& f : views_) seen = seen || f.Intersects(b);
+        }
+        if (seen != r->isVisible_) ++checkMismatches_;
+    }
 }
 
 }  // namespace mower

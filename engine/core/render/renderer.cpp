@@ -1,5 +1,7 @@
 // The renderer base, the mesh holder and the mesh renderer. World boxes are the mesh box taken
 // through the object's full transform, so a scaled-up mower is culled by its real size.
+#include <cstring>
+
 #include "engine/core/render/mesh_library.h"
 #include "engine/core/render/render_world.h"
 #include "platform/gameobject.h"
@@ -18,6 +20,15 @@ void Renderer::Reflect(TypeBuilder<Renderer>& t) {
 void Renderer::Awake() {
     RenderWorld::Get().AddRenderer(this);
     OnCreate();
+}
+
+void Renderer::OnEnable() {
+    RenderWorld::Get().MarkChanged(this);
+}
+
+void Renderer::OnDisable() {
+    RenderWorld::Get().MarkChanged(this);
+    OnRendererDisable();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -43,6 +54,7 @@ Mesh* MeshFilter::ownMesh() {
     if (!own_) {
         mesh_ = current ? std::make_shared<Mesh>(*current) : std::make_shared<Mesh>();
         own_ = true;
+        RenderWorld::Get().MeshChanged(gameObject());
     }
     return mesh_.get();
 }
@@ -54,12 +66,13 @@ void MeshFilter::ReserveName(std::size_t size) {
 
 void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
     mesh_ = std::move(m);
-    mesh.Assign(mesh_ ? std::string_view(mesh_->name) : std::string_view());
+    mesh.AssignOwn(mesh_ ? std::string_view(mesh_->name) : std::string_view());
     resolved_.assign(mesh.str());
     resolvedOnce_ = true;
     seenRevision_ = mesh.revision();
     seenWrites_ = detail::reflectedStringWrites;
     own_ = false;  // the caller may share it; editing through ownMesh() copies first
+    RenderWorld::Get().MeshChanged(gameObject());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -92,11 +105,16 @@ const Bounds& MeshRenderer::CachedBounds() const {
     const std::uint64_t stamp = t.worldStamp();
     if (cache_.transformStamp != stamp || cache_.meshId != mesh->id() ||
         cache_.meshVersion != mesh->version()) {
-        cache_.box = mesh->bounds().Transformed(t.localToWorld());
+        const Bounds box = mesh->bounds().Transformed(t.localToWorld());
+        // A new stamp or version that leaves the box as it was (a cut that keeps the region's
+        // extent, a move and its undo in one frame) keeps the renderer settled.
+        if (cache_.transformStamp == 0 || std::memcmp(&box, &cache_.box, sizeof box) != 0) {
+            cache_.box = box;
+            ++cache_.revision;
+        }
         cache_.transformStamp = stamp;
         cache_.meshId = mesh->id();
         cache_.meshVersion = mesh->version();
-        ++cache_.revision;
     }
     return cache_.box;
 }

@@ -58,14 +58,13 @@ Rect RectTransform::parentRect() {
 Rect RectTransform::rect() {
     if (layoutPass_ != 0 && rectPass_ == layoutPass_) return rect_;
     const Links& l = links();
-    glm::vec2 size = sizeDelta;
+    Rect r;
     if (l.canvas) {
-        size = l.canvas->size();  // a canvas is always the whole screen
+        const glm::vec2 size = l.canvas->size();  // a canvas is always the whole screen
+        r = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     } else {
-        Rect pr = Outer(l.parent, l.canvas);
-        size += (anchorMax - anchorMin) * glm::vec2(pr.width, pr.height);
+        r = RectIn(Outer(l.parent, l.canvas));
     }
-    const Rect r{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     if (layoutPass_ != 0) {
         rectPass_ = layoutPass_;
         rect_ = r;
@@ -76,25 +75,11 @@ Rect RectTransform::rect() {
 glm::vec2 RectTransform::AnchorReference() {
     const Links& l = links();
     if (l.canvas) return {0.0f, 0.0f};
-    Rect pr = Outer(l.parent, l.canvas);
-    glm::vec2 lo{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
-    glm::vec2 hi{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
-    return lo + (hi - lo) * pivot;
+    return AnchorIn(Outer(l.parent, l.canvas));
 }
 
 void RectTransform::Sync() {
-    glm::vec2 ref = AnchorReference();
-    const glm::vec3& local = transform().localPosition();
-    glm::vec2 now{local.x, local.y};
-    // Someone (a tween, game code) moved the transform since the last sync: adopt it.
-    if (synced_ && (now.x != lastLocal_.x || now.y != lastLocal_.y)) anchored_ = now - ref;
-    glm::vec2 placed = ref + anchored_;
-    // Written only when it moves, so a settled widget's transform reads as unchanged.
-    if (placed.x != now.x || placed.y != now.y || std::signbit(placed.x) != std::signbit(now.x) ||
-        std::signbit(placed.y) != std::signbit(now.y))
-        transform().SetLocalPosition({placed.x, placed.y, local.z});
-    lastLocal_ = placed;
-    synced_ = true;
+    Place(transform(), AnchorReference());
 }
 
 glm::vec2 RectTransform::anchoredPosition() {

@@ -94,24 +94,31 @@ public:
         for (GameObject* child : go->children()) SyncTree(child);
     }
 
-    // A canvas's objects in the order SyncTree visits them, each with its rectangle and the end of
-    // its subtree (an inactive object is passed over with what lies below it). Made again when
-    // the world's objects change; activation is read as the list is walked.
+    // A canvas's objects in the order SyncTree visits them, each with its rectangle, a canvas on
+    // it, its parent's place in the list and the end of its subtree (an inactive object is passed
+    // over with what lies below it). Made again when the world's objects change; activation is
+    // read as the list is walked.
     struct KeptTree {
         struct Node {
             GameObject* go;
             RectTransform* rt;
+            Transform* transform;
+            const Canvas* canvas;  // on this object
+            std::uint32_t parent;  // kNone for the canvas's own object
             std::uint32_t end;
         };
+        static constexpr std::uint32_t kNone = ~0u;
         const Canvas* canvas = nullptr;
         std::uint64_t stamp = 0;
         std::vector<Node> nodes;
+        std::vector<Rect> rects;  // this pass's rectangle of each node that has one
     };
 
-    static void Flatten(GameObject* go, std::vector<KeptTree::Node>& out) {
-        const std::size_t at = out.size();
-        out.push_back({go, go->GetComponent<RectTransform>(), 0});
-        for (GameObject* child : go->children()) Flatten(child, out);
+    static void Flatten(GameObject* go, std::uint32_t parent, std::vector<KeptTree::Node>& out) {
+        const auto at = static_cast<std::uint32_t>(out.size());
+        out.push_back(
+            {go, go->GetComponent<RectTransform>(), &go->transform(), go->GetComponent<Canvas>(), parent, 0});
+        for (GameObject* child : go->children()) Flatten(child, at, out);
         out[at].end = static_cast<std::uint32_t>(out.size());
     }
 
@@ -130,22 +137,51 @@ public:
         return trees.back();
     }
 
+    // SyncTree over the kept list: each rectangle worked out once from its parent's, as
+    // RectTransform::rect() and Sync() would, without asking the objects for their components.
     void SyncKept(Canvas* canvas) {
         KeptTree& tree = TreeOf(canvas);
         const std::uint64_t stamp = World::Get().structureStamp();
         if (tree.stamp != stamp) {
             tree.stamp = stamp;
             tree.nodes.clear();
-            Flatten(canvas->gameObject(), tree.nodes);
+            Flatten(canvas->gameObject(), KeptTree::kNone, tree.nodes);
+            tree.rects.resize(tree.nodes.size());
         }
         const std::vector<KeptTree::Node>& nodes = tree.nodes;
+        const std::uint64_t pass = RectTransform::layoutPass_;
+        const Rect screen{-float(Screen::width()) * 0.5f, -float(Screen::height()) * 0.5f,
+                          float(Screen::width()), float(Screen::height())};
         for (std::size_t i = 0; i < nodes.size();) {
             const KeptTree::Node& n = nodes[i];
             if (!n.go->activeInHierarchy()) {
                 i = n.end;
                 continue;
             }
-            if (n.rt) n.rt->Sync();
+            if (RectTransform* rt = n.rt) {
+                Rect r;
+                if (rt->rectPass_ == pass) {
+                    r = rt->rect_;  // laid out already in this pass (a canvas inside another)
+                    rt->Sync();
+                } else if (n.canvas) {
+                    const glm::vec2 size = n.canvas->size();
+                    r = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
+                    rt->Place(*n.transform, {0.0f, 0.0f});
+                } else {
+                    Rect outer;
+                    if (n.parent == KeptTree::kNone)
+                        outer = rt->parentRect();
+                    else if (nodes[n.parent].rt)
+                        outer = tree.rects[n.parent];
+                    else
+                        outer = screen;
+                    r = rt->RectIn(outer);
+                    rt->Place(*n.transform, rt->AnchorIn(outer));
+                }
+                rt->rect_ = r;
+                rt->rectPass_ = pass;
+                tree.rects[i] = r;
+            }
             ++i;
         }
     }
