@@ -375,38 +375,105 @@ void PhysicsWorld::NoteSearched() {
 // last search. A proxy that changed otherwise (kNew) has all its pairs searched afresh: a changed
 // body against everything near it, a changed static shape against the unchanged bodies near it
 // (changed bodies find it themselves).
+namespace {
+
+// Rectangles covering the part of `now` outside `was` (up to four), or `now` itself when they do
+// not meet; edges are shared, so nothing on a border is missed.
+int OutsideOf(const Aabb& now, const Aabb& was, Aabb out[4]) {
+    if (!now.Overlaps(was)) {
+        out[0] = now;
+        return 1;
+    }
+    int n = 0;
+    if (now.min.x < was.min.x) out[n++] = {now.min, {std::min(was.min.x, now.max.x), now.max.y}};
+    if (now.max.x > was.max.x) out[n++] = {{std::max(was.max.x, now.min.x), now.min.y}, now.max};
+    const float x0 = std::max(now.min.x, was.min.x), x1 = std::min(now.max.x, was.max.x);
+    if (now.min.y < was.min.y) out[n++] = {{x0, now.min.y}, {x1, std::min(was.min.y, now.max.y)}};
+    if (now.max.y > was.max.y) out[n++] = {{x0, std::max(was.max.y, now.min.y)}, {x1, now.max.y}};
+    return n;
+}
+
+}  // namespace
+
 void PhysicsWorld::FindChangedCandidates() {
     fresh_.clear();
     contactsDirty_ = false;
-    auto near = [&](std::uint32_t m, bool staticSide) {
-        const Proxy& self = proxies_[m];
-        const Aabb& box = self.box;
-        const bool moved = changed_[m] == kMoved;
-        grid_.Query(box, [&](std::uint32_t o) {
-            if (o == m) return;
-            // The grid holds each placed proxy's current box: most neighbours part here.
-            if (!grid_.BoxOf(o).Overlaps(box)) {
-                ++stats_.pairsTested;
-                return;
-            }
-            const Proxy& other = proxies_[o];
-            if (!other.collider || !other.placed) return;
-            const std::uint8_t state = changed_[o];
-            if (staticSide) {
-                if (!other.body || state != kSame) return;
-            } else if (other.body && state != kSame && other.serial < self.serial) {
-                return;  // two changed bodies meet from both sides; the lower serial's search keeps it
-            }
-            // Both only moved (or one did): overlapping at the last search too, the pair was a
-            // candidate then exactly when it is one now, and is kept below.
-            if (moved && state != kNew && self.searchedBox.Overlaps(other.searchedBox)) return;
-            Consider(m, o);
-        });
-    };
     // Consider files into candidates_; the fresh pairs go to their own list.
     candidates_.swap(fresh_);
-    for (std::uint32_t m : changedBodies_) near(m, false);
-    for (std::uint32_t s : changedStatics_) near(s, true);
+    const std::size_t changed = changedBodies_.size() + changedStatics_.size();
+    if (changed <= kFewChanged) {
+        // Against unchanged neighbours: a moved proxy needs only those its box reaches now and
+        // did not at the last search (the others' pairs are kept), so the grid is asked only for
+        // the part of its box that is new; a new proxy needs all of them.
+        auto againstUnchanged = [&](std::uint32_t m, bool staticSide) {
+            const Proxy& self = proxies_[m];
+            const Aabb& box = self.box;
+            Aabb areas[4];
+            const int count = changed_[m] == kMoved ? OutsideOf(box, self.searchedBox, areas) : 1;
+            if (changed_[m] != kMoved) areas[0] = box;
+            grid_.Query(areas, count, [&](std::uint32_t o) {
+                if (changed_[o] != kSame) return;
+                if (!grid_.BoxOf(o).Overlaps(box)) {
+                    ++stats_.pairsTested;
+                    return;
+                }
+                const Proxy& other = proxies_[o];
+                if (!other.collider || !other.placed || (staticSide && !other.body)) return;
+                // Overlapping at the last search too: the pair was a candidate then exactly when
+                // it is one now, and is kept below.
+                if (changed_[m] == kMoved && self.searchedBox.Overlaps(other.box)) return;
+                Consider(m, o);
+            });
+        };
+        for (std::uint32_t m : changedBodies_) againstUnchanged(m, false);
+        for (std::uint32_t s : changedStatics_) againstUnchanged(s, true);
+        // Changed against changed, directly: they are few.
+        changedAll_.assign(changedBodies_.begin(), changedBodies_.end());
+        changedAll_.insert(changedAll_.end(), changedStatics_.begin(), changedStatics_.end());
+        for (std::size_t i = 0; i < changedAll_.size(); ++i) {
+            const std::uint32_t m = changedAll_[i];
+            const Proxy& self = proxies_[m];
+            for (std::size_t j = i + 1; j < changedAll_.size(); ++j) {
+                const std::uint32_t o = changedAll_[j];
+                const Proxy& other = proxies_[o];
+                if (!self.body && !other.body) continue;
+                if (!self.box.Overlaps(other.box)) continue;
+                if (changed_[m] == kMoved && changed_[o] == kMoved &&
+                    self.searchedBox.Overlaps(other.searchedBox))
+                    continue;
+                Consider(m, o);
+            }
+        }
+    } else {
+        // Many changed (a scene coming in): each changed proxy asks the grid for all it meets.
+        auto near = [&](std::uint32_t m, bool staticSide) {
+            const Proxy& self = proxies_[m];
+            const Aabb& box = self.box;
+            const bool moved = changed_[m] == kMoved;
+            grid_.Query(box, [&](std::uint32_t o) {
+                if (o == m) return;
+                // The grid holds each placed proxy's current box: most neighbours part here.
+                if (!grid_.BoxOf(o).Overlaps(box)) {
+                    ++stats_.pairsTested;
+                    return;
+                }
+                const Proxy& other = proxies_[o];
+                if (!other.collider || !other.placed) return;
+                const std::uint8_t state = changed_[o];
+                if (staticSide) {
+                    if (!other.body || state != kSame) return;
+                } else if (other.body && state != kSame && other.serial < self.serial) {
+                    return;  // two changed bodies meet from both sides; the lower serial's search keeps it
+                }
+                // Both only moved (or one did): overlapping at the last search too, the pair was
+                // a candidate then exactly when it is one now, and is kept below.
+                if (moved && state != kNew && self.searchedBox.Overlaps(other.searchedBox)) return;
+                Consider(m, o);
+            });
+        };
+        for (std::uint32_t m : changedBodies_) near(m, false);
+        for (std::uint32_t s : changedStatics_) near(s, true);
+    }
     candidates_.swap(fresh_);
     std::sort(fresh_.begin(), fresh_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });

@@ -80,6 +80,7 @@ private:
         changed_.reserve(1024);
         changedBodies_.reserve(64);
         changedStatics_.reserve(64);
+        changedAll_.reserve(128);
     }
 
     struct Proxy {
@@ -156,6 +157,9 @@ private:
     std::vector<Candidate> fresh_, merged_;  // the changed proxies' pairs, and the merge's room
     std::vector<std::uint8_t> changed_;      // per slot: changed since the last pair search
     std::vector<std::uint32_t> changedBodies_, changedStatics_;  // this step's, placed ones only
+    std::vector<std::uint32_t> changedAll_;
+    // Up to this many changed proxies, changed pairs are found directly (not through the grid).
+    static constexpr std::size_t kFewChanged = 64;
     struct Moved {
         Rigidbody* body;
         glm::vec2 delta;
