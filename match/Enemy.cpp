@@ -13,6 +13,7 @@
 #include "match/HelpArrow.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
+#include "match/ReadableColor.h"
 #include "match/objScore.h"
 #include "platform/gameobject.h"
 #include "platform/log.h"
@@ -217,6 +218,11 @@ void Enemy::MakeName() {
     if (TextMesh* label = txtMesh.Get()) {
         label->text = enemyName;
         label->color = enemyColor;
+        // The rim sets the name off the field; a dark colour on the template's dark rim would
+        // melt into it (and into the grass), so such a name gets a light rim instead.
+        constexpr float kRimContrast = 3.0f;
+        if (label->outlineColor.a > 0 && ContrastRatio(enemyColor, label->outlineColor) < kRimContrast)
+            label->outlineColor = Color{0.92f, 0.92f, 0.92f, label->outlineColor.a};
     }
     if (LeaderBoard* board = LeaderBoard::Instance.Get()) board->addPlayer(enemyName, enemyColor);
 }

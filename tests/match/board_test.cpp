@@ -617,7 +617,7 @@ TEST_F(BoardMatchTest, TheCrownGoesToWhicheverMowerLeads) {
 // Every colour a mower can get (the player's and the whole bot palette, as the shipped match
 // hands them out) reads on the board's dark lines: where the colour itself reaches the contrast
 // it is drawn as it is, else it is lightened toward white (its hue kept) just enough. The bots'
-// name labels and arrows keep the colour itself.
+// name labels and arrows keep the colour itself; a name label's rim stands out from it.
 TEST_F(BoardMatchTest, EveryMowersColourReadsOnItsBoardLineAndKeepsItsOwnElsewhere) {
     LeaderBoard* board = LeaderBoard::Instance.Get();
     GameMain* main = GameMain::Instance.Get();
@@ -658,6 +658,9 @@ TEST_F(BoardMatchTest, EveryMowersColourReadsOnItsBoardLineAndKeepsItsOwnElsewhe
                 EXPECT_EQ(bot->txtMesh->color.r, own.r);
                 EXPECT_EQ(bot->txtMesh->color.b, own.b);
                 EXPECT_EQ(bot->goArrow->imgArrow->color, own);
+                // Its name label's rim stands out from the name (a light rim for a dark name).
+                EXPECT_GE(ContrastRatio(bot->txtMesh->outlineColor, own), 3.0f);
+                EXPECT_GT(bot->txtMesh->outlineColor.a, 0.5f);
             }
     }
     EXPECT_GE(lightened, 1) << "the palette's dark colours are the point of this test";
