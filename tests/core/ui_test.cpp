@@ -119,13 +119,18 @@ TEST_F(UiTest, LayoutFollowsWidgetsAddedMovedAndRemoved) {
     corner->SetParent(play);
     Frame();
     EXPECT_EQ(placed(corner), glm::vec2(200 - 10, 100 - 20)) << "anchored in the new parent's 400 x 200";
+    // A settled parent resized from code: the child anchored to its corner follows.
+    play->GetComponent<RectTransform>()->sizeDelta = {600, 300};
+    Frame();
+    EXPECT_EQ(placed(corner), glm::vec2(300 - 10, 150 - 20));
 
     play->SetActive(false);
     corner->GetComponent<RectTransform>()->sizeDelta = {50, 50};
     Frame();
     play->SetActive(true);
     Frame();
-    EXPECT_EQ(placed(corner), glm::vec2(190, 80)) << "an inactive branch is passed over, then laid out again";
+    EXPECT_EQ(placed(corner), glm::vec2(290, 130))
+        << "an inactive branch is passed over, then laid out again";
 
     Destroy(play->GetComponent<RectTransform>());
     Frame();
