@@ -101,6 +101,18 @@ TEST_F(UiTest, AnchorsPlaceRectanglesInTheParent) {
         EXPECT_FLOAT_EQ(c[2].x - c[0].x, width);
         EXPECT_FLOAT_EQ(c[2].x, right);
     }
+    // Corners are in the canvas's space: moving the canvas moves nothing in it.
+    GameObject* ui = FindByPath("UI");
+    ui->transform().SetLocalPosition({100, 50, 0});
+    glm::vec2 moved[4];
+    corner->GetWorldCorners(moved);
+    EXPECT_NEAR(moved[2].x, c[2].x, 1e-3);
+    EXPECT_NEAR(moved[2].y, c[2].y, 1e-3);
+    // A canvas made for another reference size scales again.
+    auto* canvas = ui->GetComponent<Canvas>();
+    const float scale = canvas->scaleFactor();
+    canvas->referenceResolution = {540, 960};
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), scale * 2);
 }
 
 // The layout pass keeps each canvas's objects and each rectangle's parent between frames; what
