@@ -63,6 +63,11 @@ private:
     };
     const Links& links();
     Links links_;
+    // The outermost canvas's world-to-local matrix, kept while that transform's world stamp holds.
+    const glm::mat4& CanvasInverse(const Transform& canvas);
+    glm::mat4 canvasInverse_{1.0f};
+    std::uint64_t canvasInverseStamp_ = 0;
+    const Transform* canvasInverseOf_ = nullptr;
     glm::vec2 AnchorReference();
     // The pieces of rect() and Sync() given the rectangle it is anchored in (not for a canvas).
     // (Inline: the layout pass runs them for every widget every frame.)
@@ -116,6 +121,17 @@ public:
     glm::vec2 ScreenToCanvas(glm::vec2 screenPixels) const;  // origin bottom-left -> UI space
     glm::vec2 CanvasToScreen(glm::vec2 ui) const;
     void Awake() override;
+
+private:
+    // The last scale worked out and what it was worked out from (the screen and the fields above,
+    // compared bit for bit).
+    struct ScaleFrom {
+        int width = 0, height = 0;
+        glm::vec2 reference{0.0f};
+        float match = 0.0f;
+    };
+    mutable ScaleFrom scaleFrom_;
+    mutable float scale_ = 0.0f;
 };
 
 // Anything drawn on a canvas.

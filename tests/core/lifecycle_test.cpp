@@ -242,5 +242,73 @@ TEST_F(LifecycleTest, TheStructureStampMovesWithEveryChangeALookupSees) {
     EXPECT_EQ(World::Get().structureStamp(), before);
 }
 
+// A transform's world stamp moves with every write that changes a value up its chain and with a
+// new parent, and the world values follow; writes that change nothing for it leave it alone.
+TEST_F(LifecycleTest, TheWorldStampMovesWithEveryWriteUpTheChainAndOnlyThen) {
+    GameObject* top = CreateGameObject("top");
+    GameObject* mid = CreateGameObject("mid", top);
+    GameObject* leaf = CreateGameObject("leaf", mid);
+    GameObject* side = CreateGameObject("side", top);
+    GameObject* below = CreateGameObject("below", leaf);
+    Transform& t = leaf->transform();
+    t.SetLocalPosition({1, 0, 0});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } changes[] = {
+        {"the top moved",
+         [&] {
+             top->transform().SetLocalPosition({0, 5, 0});
+         },
+         true},
+        {"the middle turned",
+         [&] {
+             mid->transform().SetLocalEulerAngles({0, 90, 0});
+         },
+         true},
+        {"the top scaled", [&] { top->transform().SetLocalScale(glm::vec3(2)); }, true},
+        {"its own world position set",
+         [&] {
+             t.SetPosition({3, 4, 5});
+         },
+         true},
+        {"re-parented keeping its pose",
+         [&] {
+             leaf->SetParent(side, true);
+             EXPECT_NEAR(glm::distance(t.position(), glm::vec3(3, 4, 5)), 0.0f, 1e-4f);
+         },
+         true},
+        {"back under the middle", [&] { leaf->SetParent(mid); }, true},
+        {"the same position written again", [&] { t.SetLocalPosition(t.localPosition()); }, false},
+        {"a sibling moved",
+         [&] {
+             side->transform().SetLocalPosition({9, 9, 9});
+         },
+         false},
+        {"a child moved",
+         [&] {
+             below->transform().SetLocalPosition({0, 1, 0});
+         },
+         false},
+    };
+    for (const auto& c : changes) {
+        const std::uint64_t before = t.worldStamp();
+        c.change();
+        EXPECT_EQ(t.worldStamp() != before, c.moves) << c.what;
+        // The world values are those of the chain as it stands now.
+        glm::mat4 expected(1.0f);
+        for (GameObject* g = leaf; g; g = g->parent()) {
+            const Transform& u = g->transform();
+            glm::mat4 local = glm::mat4_cast(u.localRotation());
+            for (int k = 0; k < 3; ++k) local[k] *= u.localScale()[k];
+            local[3] = glm::vec4(u.localPosition(), 1.0f);
+            expected = local * expected;
+        }
+        const glm::vec3 at = t.position(), want(expected[3]);
+        EXPECT_NEAR(glm::distance(at, want), 0.0f, 1e-4f) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace mower

@@ -407,6 +407,11 @@ std::vector<Trace> RunField(unsigned seed, bool bruteForce, float cellSize, Trac
         }
         if (s == 21) statics[0]->transform().SetLocalPosition(glm::vec3(std::nanf(""), 0, 0));
         if (s == 23) statics[0]->transform().SetLocalPosition(bodies[5]->transform().localPosition());
+        // Many shapes moving at once (more than the search takes one by one).
+        if (s == 40)
+            for (int i = 100; i < 200; ++i)
+                statics[i]->transform().SetLocalPosition(statics[i]->transform().localPosition() +
+                                                         glm::vec3(0.7f, 0, -0.4f));
         if (s == 30) {
             // A new shape on a resting body.
             GameObject* go = CreateGameObject("late");

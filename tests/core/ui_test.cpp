@@ -101,6 +101,18 @@ TEST_F(UiTest, AnchorsPlaceRectanglesInTheParent) {
         EXPECT_FLOAT_EQ(c[2].x - c[0].x, width);
         EXPECT_FLOAT_EQ(c[2].x, right);
     }
+    // Corners are in the canvas's space: moving the canvas moves nothing in it.
+    GameObject* ui = FindByPath("UI");
+    ui->transform().SetLocalPosition({100, 50, 0});
+    glm::vec2 moved[4];
+    corner->GetWorldCorners(moved);
+    EXPECT_NEAR(moved[2].x, c[2].x, 1e-3);
+    EXPECT_NEAR(moved[2].y, c[2].y, 1e-3);
+    // A canvas made for another reference size scales again.
+    auto* canvas = ui->GetComponent<Canvas>();
+    const float scale = canvas->scaleFactor();
+    canvas->referenceResolution = {540, 960};
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), scale * 2);
 }
 
 // The layout pass keeps each canvas's objects and each rectangle's parent between frames; what
@@ -119,13 +131,18 @@ TEST_F(UiTest, LayoutFollowsWidgetsAddedMovedAndRemoved) {
     corner->SetParent(play);
     Frame();
     EXPECT_EQ(placed(corner), glm::vec2(200 - 10, 100 - 20)) << "anchored in the new parent's 400 x 200";
+    // A settled parent resized from code: the child anchored to its corner follows.
+    play->GetComponent<RectTransform>()->sizeDelta = {600, 300};
+    Frame();
+    EXPECT_EQ(placed(corner), glm::vec2(300 - 10, 150 - 20));
 
     play->SetActive(false);
     corner->GetComponent<RectTransform>()->sizeDelta = {50, 50};
     Frame();
     play->SetActive(true);
     Frame();
-    EXPECT_EQ(placed(corner), glm::vec2(190, 80)) << "an inactive branch is passed over, then laid out again";
+    EXPECT_EQ(placed(corner), glm::vec2(290, 130))
+        << "an inactive branch is passed over, then laid out again";
 
     Destroy(play->GetComponent<RectTransform>());
     Frame();

@@ -46,6 +46,7 @@ TEST_F(PhysicsMatchTest, AWholeMatchFindsWhatTestingEveryPairFinds) {
     EXPECT_GT(probe.framesWithContacts, 5000u);
     EXPECT_EQ(check.pairMismatches, 0u) << "steps whose pair list differs from all pairs";
     EXPECT_EQ(check.answerMismatches, 0u) << "contact answers that differ from the general test";
+    EXPECT_EQ(check.contactMismatches, 0u) << "quiet steps whose tracker held other contacts";
 }
 
 }  // namespace

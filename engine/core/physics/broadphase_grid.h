@@ -45,7 +45,12 @@ public:
 
     // Calls visit(id) once for every entry sharing a cell with `box`.
     template <class F>
-    void Query(const Aabb& box, F&& visit);
+    void Query(const Aabb& box, F&& visit) {
+        Query(&box, 1, visit);
+    }
+    // The same for the `count` boxes together: an entry near several is visited once.
+    template <class F>
+    void Query(const Aabb* boxes, int count, F&& visit);
     // Calls visit(id, tEnterCell) for entries of the cells the ray crosses, nearest cell first,
     // until visit returns false. Returns early at `maxT` or where no entry has been placed.
     template <class F>
@@ -113,27 +118,32 @@ private:
 };
 
 template <class F>
-void BroadphaseGrid::Query(const Aabb& box, F&& visit) {
-    Range r = RangeOf(box);
+void BroadphaseGrid::Query(const Aabb* boxes, int count, F&& visit) {
     std::uint32_t stamp = NextStamp();
     for (std::uint32_t id : large_) {
-        if (!entries_[id].box.Overlaps(box)) continue;
-        stamps_[id] = stamp;
-        visit(id);
+        for (int i = 0; i < count; ++i) {
+            if (!entries_[id].box.Overlaps(boxes[i])) continue;
+            stamps_[id] = stamp;
+            visit(id);
+            break;
+        }
     }
-    // Only the part of the box the array covers can hold filed entries.
-    const int x0 = std::max(r.x0, array_.x0), x1 = std::min(r.x1, array_.x1);
-    const int z0 = std::max(r.z0, array_.z0), z1 = std::min(r.z1, array_.z1);
     const Node* nodes = nodes_.data();
-    for (int x = x0; x <= x1; ++x) {
-        const std::uint32_t* column =
-            cells_.data() + static_cast<std::size_t>(x - array_.x0) * static_cast<std::size_t>(arrayDepth_);
-        for (int z = z0; z <= z1; ++z) {
-            for (std::uint32_t n = column[z - array_.z0]; n != kNone; n = nodes[n].next) {
-                const std::uint32_t id = nodes[n].id;
-                if (stamps_[id] == stamp) continue;
-                stamps_[id] = stamp;
-                visit(id);
+    for (int i = 0; i < count; ++i) {
+        const Range r = RangeOf(boxes[i]);
+        // Only the part of the box the array covers can hold filed entries.
+        const int x0 = std::max(r.x0, array_.x0), x1 = std::min(r.x1, array_.x1);
+        const int z0 = std::max(r.z0, array_.z0), z1 = std::min(r.z1, array_.z1);
+        for (int x = x0; x <= x1; ++x) {
+            const std::uint32_t* column = cells_.data() + static_cast<std::size_t>(x - array_.x0) *
+                                                              static_cast<std::size_t>(arrayDepth_);
+            for (int z = z0; z <= z1; ++z) {
+                for (std::uint32_t n = column[z - array_.z0]; n != kNone; n = nodes[n].next) {
+                    const std::uint32_t id = nodes[n].id;
+                    if (stamps_[id] == stamp) continue;
+                    stamps_[id] = stamp;
+                    visit(id);
+                }
             }
         }
     }

@@ -66,6 +66,7 @@ void ContactTracker::Update(std::vector<ContactPair>& current) {
         Dispatch(b, p.bodyB.Get(), a, true);
     }
     if (!dropped.empty()) {
+        ++edits_;
         std::erase_if(contacts_, [&](const ContactPair& p) {
             return std::binary_search(dropped.begin(), dropped.end(), p.key);
         });
@@ -87,6 +88,7 @@ void ContactTracker::Forget(Collider* c) {
         ended.push_back(p);
         return true;
     });
+    if (!ended.empty()) ++edits_;
     for (const ContactPair& p : ended) {
         Collider* a = p.a.Get();
         Collider* b = p.b.Get();

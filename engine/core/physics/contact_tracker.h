@@ -44,8 +44,14 @@ public:
     void Update(std::vector<ContactPair>& current);
     // The collider is going away now: its contacts end at once, exits to the other sides.
     void Forget(Collider* c);
-    void Clear() { contacts_.clear(); }
+    void Clear() {
+        contacts_.clear();
+        ++edits_;
+    }
     const std::vector<ContactPair>& contacts() const { return contacts_; }
+    // Counts the changes of the set other than taking a step's set in Update (contacts dropped
+    // there or forgotten), so a caller knows the set still is the one it gave.
+    std::uint64_t edits() const { return edits_; }
 
 private:
     // Raises OnTriggerEnter/Exit(other) on the active components of `self`'s object and of its
@@ -58,6 +64,7 @@ private:
     std::vector<std::uint64_t> dropped_;
     std::vector<ContactPair> forgotten_;  // Forget's storage (a nested Forget uses its own)
     int forgetting_ = 0;
+    std::uint64_t edits_ = 0;
 };
 
 }  // namespace mower::physics

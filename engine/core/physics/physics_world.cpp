@@ -70,6 +70,8 @@ void PhysicsWorld::Reset() {
     changedStatics_.clear();
     bodyChanged_ = false;
     contactsChanged_ = false;
+    contactsDirty_ = false;
+    trackerEdits_ = tracker_.edits();
     moved_.clear();
     contactsNow_.clear();
     grid_.Clear();
@@ -300,7 +302,9 @@ void PhysicsWorld::FindCandidates() {
         NoteSearched();
         return;
     }
-    // The last step's answers carry over, as the grid's kept pairs keep theirs.
+    // The last step's answers carry over, as the grid's kept pairs keep theirs. The contacts are
+    // compared with the tracker's as a whole.
+    contactsDirty_ = true;
     merged_.swap(candidates_);
     candidates_.clear();
     ConsiderAllPairs();
@@ -371,54 +375,138 @@ void PhysicsWorld::NoteSearched() {
 // last search. A proxy that changed otherwise (kNew) has all its pairs searched afresh: a changed
 // body against everything near it, a changed static shape against the unchanged bodies near it
 // (changed bodies find it themselves).
+namespace {
+
+// Rectangles covering the part of `now` outside `was` (up to four), or `now` itself when they do
+// not meet; edges are shared, so nothing on a border is missed.
+int OutsideOf(const Aabb& now, const Aabb& was, Aabb out[4]) {
+    if (!now.Overlaps(was)) {
+        out[0] = now;
+        return 1;
+    }
+    int n = 0;
+    if (now.min.x < was.min.x) out[n++] = {now.min, {std::min(was.min.x, now.max.x), now.max.y}};
+    if (now.max.x > was.max.x) out[n++] = {{std::max(was.max.x, now.min.x), now.min.y}, now.max};
+    const float x0 = std::max(now.min.x, was.min.x), x1 = std::min(now.max.x, was.max.x);
+    if (now.min.y < was.min.y) out[n++] = {{x0, now.min.y}, {x1, std::min(was.min.y, now.max.y)}};
+    if (now.max.y > was.max.y) out[n++] = {{x0, std::max(was.max.y, now.min.y)}, {x1, now.max.y}};
+    return n;
+}
+
+}  // namespace
+
 void PhysicsWorld::FindChangedCandidates() {
     fresh_.clear();
-    auto near = [&](std::uint32_t m, bool staticSide) {
-        const Proxy& self = proxies_[m];
-        const Aabb& box = self.box;
-        const bool moved = changed_[m] == kMoved;
-        grid_.Query(box, [&](std::uint32_t o) {
-            if (o == m) return;
-            // The grid holds each placed proxy's current box: most neighbours part here.
-            if (!grid_.BoxOf(o).Overlaps(box)) {
-                ++stats_.pairsTested;
-                return;
-            }
-            const Proxy& other = proxies_[o];
-            if (!other.collider || !other.placed) return;
-            const std::uint8_t state = changed_[o];
-            if (staticSide) {
-                if (!other.body || state != kSame) return;
-            } else if (other.body && state != kSame && other.serial < self.serial) {
-                return;  // two changed bodies meet from both sides; the lower serial's search keeps it
-            }
-            // Both only moved (or one did): overlapping at the last search too, the pair was a
-            // candidate then exactly when it is one now, and is kept below.
-            if (moved && state != kNew && self.searchedBox.Overlaps(other.searchedBox)) return;
-            Consider(m, o);
-        });
-    };
+    contactsDirty_ = false;
     // Consider files into candidates_; the fresh pairs go to their own list.
     candidates_.swap(fresh_);
-    for (std::uint32_t m : changedBodies_) near(m, false);
-    for (std::uint32_t s : changedStatics_) near(s, true);
+    const std::size_t changed = changedBodies_.size() + changedStatics_.size();
+    if (changed <= kFewChanged) {
+        // Against unchanged neighbours: a moved proxy needs only those its box reaches now and
+        // did not at the last search (the others' pairs are kept), so the grid is asked only for
+        // the part of its box that is new; a new proxy needs all of them.
+        auto againstUnchanged = [&](std::uint32_t m, bool staticSide) {
+            const Proxy& self = proxies_[m];
+            const Aabb& box = self.box;
+            Aabb areas[4];
+            const int count = changed_[m] == kMoved ? OutsideOf(box, self.searchedBox, areas) : 1;
+            if (changed_[m] != kMoved) areas[0] = box;
+            grid_.Query(areas, count, [&](std::uint32_t o) {
+                if (changed_[o] != kSame) return;
+                if (!grid_.BoxOf(o).Overlaps(box)) {
+                    ++stats_.pairsTested;
+                    return;
+                }
+                const Proxy& other = proxies_[o];
+                if (!other.collider || !other.placed || (staticSide && !other.body)) return;
+                // Overlapping at the last search too: the pair was a candidate then exactly when
+                // it is one now, and is kept below.
+                if (changed_[m] == kMoved && self.searchedBox.Overlaps(other.box)) return;
+                Consider(m, o);
+            });
+        };
+        for (std::uint32_t m : changedBodies_) againstUnchanged(m, false);
+        for (std::uint32_t s : changedStatics_) againstUnchanged(s, true);
+        // Changed against changed, directly: they are few.
+        changedAll_.assign(changedBodies_.begin(), changedBodies_.end());
+        changedAll_.insert(changedAll_.end(), changedStatics_.begin(), changedStatics_.end());
+        for (std::size_t i = 0; i < changedAll_.size(); ++i) {
+            const std::uint32_t m = changedAll_[i];
+            const Proxy& self = proxies_[m];
+            for (std::size_t j = i + 1; j < changedAll_.size(); ++j) {
+                const std::uint32_t o = changedAll_[j];
+                const Proxy& other = proxies_[o];
+                if (!self.body && !other.body) continue;
+                if (!self.box.Overlaps(other.box)) continue;
+                if (changed_[m] == kMoved && changed_[o] == kMoved &&
+                    self.searchedBox.Overlaps(other.searchedBox))
+                    continue;
+                Consider(m, o);
+            }
+        }
+    } else {
+        // Many changed (a scene coming in): each changed proxy asks the grid for all it meets.
+        auto near = [&](std::uint32_t m, bool staticSide) {
+            const Proxy& self = proxies_[m];
+            const Aabb& box = self.box;
+            const bool moved = changed_[m] == kMoved;
+            grid_.Query(box, [&](std::uint32_t o) {
+                if (o == m) return;
+                // The grid holds each placed proxy's current box: most neighbours part here.
+                if (!grid_.BoxOf(o).Overlaps(box)) {
+                    ++stats_.pairsTested;
+                    return;
+                }
+                const Proxy& other = proxies_[o];
+                if (!other.collider || !other.placed) return;
+                const std::uint8_t state = changed_[o];
+                if (staticSide) {
+                    if (!other.body || state != kSame) return;
+                } else if (other.body && state != kSame && other.serial < self.serial) {
+                    return;  // two changed bodies meet from both sides; the lower serial's search keeps it
+                }
+                // Both only moved (or one did): overlapping at the last search too, the pair was
+                // a candidate then exactly when it is one now, and is kept below.
+                if (moved && state != kNew && self.searchedBox.Overlaps(other.searchedBox)) return;
+                Consider(m, o);
+            });
+        };
+        for (std::uint32_t m : changedBodies_) near(m, false);
+        for (std::uint32_t s : changedStatics_) near(s, true);
+    }
     candidates_.swap(fresh_);
     std::sort(fresh_.begin(), fresh_.end(),
               [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
-    // The kept pairs merged with the fresh ones, all in key order.
-    merged_.resize(candidates_.size() + fresh_.size());
-    Candidate* out = merged_.data();
-    std::size_t f = 0;
-    for (const Candidate& c : candidates_) {
+    // The kept pairs merged with the fresh ones, all in key order. Most steps bring no fresh
+    // pair: the list is then only thinned where it stands.
+    auto dropped = [&](const Candidate& c) {
         const std::uint8_t sa = changed_[c.a], sb = changed_[c.b];
-        if (sa == kNew || sb == kNew) continue;
-        if ((sa | sb) != kSame && !proxies_[c.a].box.Overlaps(proxies_[c.b].box)) continue;
-        while (f < fresh_.size() && fresh_[f].key < c.key) *out++ = fresh_[f++];
-        *out++ = c;
+        if ((sa | sb) == kSame) return false;
+        if (sa != kNew && sb != kNew && proxies_[c.a].box.Overlaps(proxies_[c.b].box)) return false;
+        contactsDirty_ = contactsDirty_ || (c.event && c.overlap);  // a contact went away
+        return true;
+    };
+    if (fresh_.empty()) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < candidates_.size(); ++i) {
+            if (dropped(candidates_[i])) continue;
+            if (kept != i) candidates_[kept] = candidates_[i];
+            ++kept;
+        }
+        candidates_.resize(kept);
+    } else {
+        merged_.resize(candidates_.size() + fresh_.size());
+        Candidate* out = merged_.data();
+        std::size_t f = 0;
+        for (const Candidate& c : candidates_) {
+            if (dropped(c)) continue;
+            while (f < fresh_.size() && fresh_[f].key < c.key) *out++ = fresh_[f++];
+            *out++ = c;
+        }
+        while (f < fresh_.size()) *out++ = fresh_[f++];
+        merged_.resize(static_cast<std::size_t>(out - merged_.data()));
+        candidates_.swap(merged_);
     }
-    while (f < fresh_.size()) *out++ = fresh_[f++];
-    merged_.resize(static_cast<std::size_t>(out - merged_.data()));
-    candidates_.swap(merged_);
     stats_.candidates = candidates_.size();
 }
 
@@ -487,9 +575,10 @@ void PhysicsWorld::PushOut() {
 
 void PhysicsWorld::CollectContacts() {
     // Most pairs are of shapes that did not change since their answer was found (bodies at
-    // rest, walls): the pair keeps it.
-    const std::vector<ContactPair>& last = tracker_.contacts();
-    bool same = !bodyChanged_;
+    // rest, walls): the pair keeps it. The set of contacts changes only where a pair that was one
+    // went away (noted by the search), a new pair is one, or an answer turned; or where the
+    // tracker's set is no longer the one it was given.
+    bool changed = contactsDirty_ || bodyChanged_ || tracker_.edits() != trackerEdits_;
     std::size_t count = 0;
     for (Candidate& c : candidates_) {
         if (!c.event) continue;
@@ -502,7 +591,9 @@ void PhysicsWorld::CollectContacts() {
             const glm::vec2 drift = offset - c.offset;
             if (!(c.slack > 0.0f && c.formA == a.formRevision && c.formB == b.formRevision &&
                   glm::dot(drift, drift) < c.slack * c.slack)) {
+                const bool known = c.revisionA != 0, was = c.overlap;
                 c.overlap = Overlap(a.shape, b.shape);
+                if (known ? c.overlap != was : c.overlap) changed = true;
                 c.slack = OverlapSlack(a.shape, b.shape, c.overlap);
                 c.offset = offset;
                 c.formA = a.formRevision;
@@ -517,14 +608,24 @@ void PhysicsWorld::CollectContacts() {
             ++check_.answers;
             if (c.overlap != Overlap(a.shape, b.shape, &unused)) ++check_.answerMismatches;
         }
-        if (!c.overlap) continue;
-        same = same && count < last.size() && last[count].key == c.key;
-        ++count;
+        count += c.overlap;
     }
     stats_.contacts = count;
-    // The same pairs of the same colliders and bodies as the tracker holds: nothing starts or ends.
-    contactsChanged_ = !(same && count == last.size());
-    if (!contactsChanged_) return;
+    contactsChanged_ = changed;
+    trackerEdits_ = tracker_.edits();
+    if (crossCheck_ && !changed) {
+        // Nothing to tell: the tracker must hold exactly these contacts.
+        const std::vector<ContactPair>& held = tracker_.contacts();
+        std::size_t n = 0;
+        bool same = true;
+        for (const Candidate& c : candidates_) {
+            if (!c.event || !c.overlap) continue;
+            same = same && n < held.size() && held[n].key == c.key;
+            ++n;
+        }
+        if (!same || n != held.size()) ++check_.contactMismatches;
+    }
+    if (!changed) return;
     std::vector<ContactPair>& current = contactsNow_;
     current.resize(count);
     std::size_t n = 0;

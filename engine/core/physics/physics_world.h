@@ -52,6 +52,7 @@ public:
     // overlap test, and counts where the step's own answers differ (nothing else changes).
     struct CrossCheck {
         std::size_t steps = 0, pairs = 0, answers = 0, pairMismatches = 0, answerMismatches = 0;
+        std::size_t contactMismatches = 0;  // steps that told nothing while the tracker held other contacts
     };
     // Switching it on starts the counts afresh.
     void SetCrossCheck(bool on) {
@@ -79,6 +80,7 @@ private:
         changed_.reserve(1024);
         changedBodies_.reserve(64);
         changedStatics_.reserve(64);
+        changedAll_.reserve(128);
     }
 
     struct Proxy {
@@ -155,6 +157,9 @@ private:
     std::vector<Candidate> fresh_, merged_;  // the changed proxies' pairs, and the merge's room
     std::vector<std::uint8_t> changed_;      // per slot: changed since the last pair search
     std::vector<std::uint32_t> changedBodies_, changedStatics_;  // this step's, placed ones only
+    std::vector<std::uint32_t> changedAll_;
+    // Up to this many changed proxies, changed pairs are found directly (not through the grid).
+    static constexpr std::size_t kFewChanged = 64;
     struct Moved {
         Rigidbody* body;
         glm::vec2 delta;
@@ -168,8 +173,10 @@ private:
     std::uint32_t bodyEpoch_ = 1;
     std::size_t live_ = 0;
     bool bruteForce_ = false;
-    bool bodyChanged_ = false;      // this step, some filed proxy's body is another than last step's
-    bool contactsChanged_ = false;  // this step's contacts differ from the tracker's
+    bool bodyChanged_ = false;        // this step, some filed proxy's body is another than last step's
+    bool contactsChanged_ = false;    // this step's contacts may differ from the tracker's
+    bool contactsDirty_ = false;      // the search dropped a pair that was a contact
+    std::uint64_t trackerEdits_ = 0;  // the tracker's edits() when it was last given a set
     bool crossCheck_ = false;
     CrossCheck check_;
     std::vector<Candidate> checkScratch_;

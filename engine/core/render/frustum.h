@@ -2,6 +2,7 @@
 // test the visibility pass uses. Conservative: a box near a corner may count as inside.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +41,13 @@ struct Frustum {
     // this one needs testing against those planes only (IntersectsPlanes), as the arithmetic is
     // monotone in the corners.
     enum class Side { Outside, Across, Inside };
-    Side Classify(const Bounds& b, std::uint8_t* across = nullptr) const {
+    // `margin`, when given, gets how far (in plane units) the box's corners may move against
+    // the planes before an Inside or Outside answer can change (0 for Across).
+    Side Classify(const Bounds& b, std::uint8_t* across = nullptr, float* margin = nullptr) const {
+        if (margin) *margin = 0.0f;
         if (b.IsEmpty()) return Side::Outside;
         std::uint8_t mask = 0;
+        float nearest = 3.4e38f;
         for (std::size_t i = 0; i < planes.size(); ++i) {
             const glm::vec4& plane = planes[i];
             const glm::vec3 n(plane);
@@ -50,13 +55,22 @@ struct Frustum {
                                  plane.z >= 0 ? b.min.z : b.max.z};
             // The near corner inside means the far one is too (the sums are monotone in the
             // corner), so only a plane the near corner misses needs its far corner.
-            if (glm::dot(n, near) + plane.w >= 0) continue;
+            const float nearValue = glm::dot(n, near) + plane.w;
+            if (nearValue >= 0) {
+                nearest = std::min(nearest, nearValue);
+                continue;
+            }
             const glm::vec3 far{plane.x >= 0 ? b.max.x : b.min.x, plane.y >= 0 ? b.max.y : b.min.y,
                                 plane.z >= 0 ? b.max.z : b.min.z};
-            if (glm::dot(n, far) + plane.w < 0) return Side::Outside;
+            const float farValue = glm::dot(n, far) + plane.w;
+            if (farValue < 0) {
+                if (margin) *margin = -farValue;  // outside while this plane misses it
+                return Side::Outside;
+            }
             mask = std::uint8_t(mask | (1u << i));
         }
         if (across) *across = mask;
+        if (margin && !mask) *margin = nearest;  // inside while every plane holds its corners
         return mask ? Side::Across : Side::Inside;
     }
 

@@ -162,27 +162,17 @@ void RenderWorld::Settle(Renderer* r, const Bounds& box) {
     const float half = kCellSize * kGridSide * 0.5f;
     const float gx = std::floor((c.x + half) / kCellSize), gz = std::floor((c.z + half) / kCellSize);
     if (!(gx >= 0.0f && gz >= 0.0f && gx < float(kGridSide) && gz < float(kGridSide))) return;
-    constexpr int kBlocksAcross = kGridSide / kBlockSide;
-    if (cellAt_.empty()) {
-        cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
-        blocks_.assign(std::size_t(kBlocksAcross) * kBlocksAcross, Block{});
-        liveBlocks_.reserve(blocks_.size());
-    }
+    if (cellAt_.empty()) cellAt_.assign(std::size_t(kGridSide) * kGridSide, -1);
     int& at = cellAt_[std::size_t(gz) * kGridSide + std::size_t(gx)];
     if (at < 0) {
         at = static_cast<int>(cells_.size());
         cells_.emplace_back();
-        cells_.back().block = int(gz) / kBlockSide * kBlocksAcross + int(gx) / kBlockSide;
         // At most one entry per cell; liveCells_ already grows with the cells in the same way.
         if (recheck_.capacity() < cells_.capacity()) recheck_.reserve(cells_.capacity());
     }
     Cell& cell = cells_[std::size_t(at)];
-    Block& block = blocks_[std::size_t(cell.block)];
-    if (cell.members++ == 0) {
-        liveCells_.push_back(at);
-        if (block.liveCells++ == 0) liveBlocks_.push_back(cell.block);
-    }
-    block.box.Encapsulate(box);
+    if (cell.members++ == 0) liveCells_.push_back(at);
+    cellsRadius_ = std::max(cellsRadius_, glm::length(glm::max(glm::abs(box.min), glm::abs(box.max))));
     r->cellPrev_ = nullptr;
     r->cellNext_ = cell.first;
     if (cell.first) cell.first->cellPrev_ = r;
@@ -208,12 +198,8 @@ void RenderWorld::Unsettle(Renderer* r) {
         cell.box = Bounds{};
         cell.side = Frustum::Side::Outside;
         cell.grown = false;
+        cell.slackEpoch = 0;
         std::erase(liveCells_, r->staticCell_);
-        Block& block = blocks_[std::size_t(cell.block)];
-        if (--block.liveCells == 0) {
-            block.box = Bounds{};
-            std::erase(liveBlocks_, cell.block);
-        }
     }
     r->staticCell_ = -1;
     r->settledPasses_ = 0;
@@ -221,10 +207,13 @@ void RenderWorld::Unsettle(Renderer* r) {
 
 namespace {
 // Seen by any view decides it; so does missing every view; else what lies inside is tested.
-// With one view, `across` gets the planes an Across box reaches past.
-Frustum::Side SideOf(const std::vector<Frustum>& views, const Bounds& box, std::uint8_t& across) {
+// With one view, `across` gets the planes an Across box reaches past and `margin` how far an
+// Inside or Outside answer holds (0 otherwise).
+Frustum::Side SideOf(const std::vector<Frustum>& views, const Bounds& box, std::uint8_t& across,
+                     float& margin) {
     across = 0x3f;
-    if (views.size() == 1) return views[0].Classify(box, &across);
+    margin = 0.0f;
+    if (views.size() == 1) return views[0].Classify(box, &across, &margin);
     Frustum::Side side = Frustum::Side::Outside;
     for (const Frustum& f : views) {
         const Frustum::Side s = f.Classify(box);
@@ -237,25 +226,17 @@ Frustum::Side SideOf(const std::vector<Frustum>& views, const Bounds& box, std::
 
 void RenderWorld::SortCells(bool viewsChanged) {
     recheck_.clear();
-    if (viewsChanged) {
-        std::uint8_t unused;
-        for (int b : liveBlocks_) {
-            Block& block = blocks_[std::size_t(b)];
-            block.side = SideOf(views_, block.box, unused);
-        }
-    }
     for (int i : liveCells_) {
         Cell& cell = cells_[std::size_t(i)];
         if (!viewsChanged && !cell.grown) continue;  // same box, same views: same side
-        // A block sorted in this pass (its box holds the cell's) may decide the cell.
-        const Frustum::Side blockSide = blocks_[std::size_t(cell.block)].side;
-        Frustum::Side side;
-        if (viewsChanged && blockSide != Frustum::Side::Across) {
-            side = blockSide;
-            cell.across = 0x3f;
-        } else {
-            side = SideOf(views_, cell.box, cell.across);
-        }
+        // Wholly inside or outside, far from every plane the views' drift could bring near.
+        if (!cell.grown && cell.slackEpoch == slackEpoch_ && drift_ - cell.slackAt < double(cell.slack))
+            continue;
+        float margin;
+        const Frustum::Side side = SideOf(views_, cell.box, cell.across, margin);
+        cell.slack = margin - slackTolerance_;
+        cell.slackAt = drift_;
+        cell.slackEpoch = margin > 0.0f ? slackEpoch_ : 0;
         // A member's result is its own box against the views, which the cell's side only
         // short-cuts: it can change only when the views did, and then only where the side
         // changed or the cell lies across an edge.
@@ -360,12 +341,31 @@ void RenderWorld::UpdateVisibility() {
     const bool viewsChanged =
         views.size() != lastViews_.size() ||
         (!views.empty() && std::memcmp(views.data(), lastViews_.data(), views.size() * sizeof(Frustum)) != 0);
+    if (views.size() == 1) {
+        // Room for the rounding of the plane tests themselves, far above it (the grid can only
+        // grow during the pass, by little).
+        float farthest = 0.0f;
+        for (const glm::vec4& p : views[0].planes) farthest = std::max(farthest, std::abs(p.w));
+        slackTolerance_ = 1e-3f * (1.0f + 2.0f * cellsRadius_ + farthest);
+    }
+    if (viewsChanged && views.size() == 1 && lastViews_.size() == 1) {
+        // A plane's value at a point p changes by dot(dn, p) + dw: at most |dn| |p| + |dw|.
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const glm::vec4 d = views[0].planes[i] - lastViews_[0].planes[i];
+            worst = std::max(worst, glm::length(glm::vec3(d)) * cellsRadius_ + std::abs(d.w));
+        }
+        drift_ += double(worst);
+    } else if (viewsChanged) {
+        ++slackEpoch_;
+    }
     lastViews_.assign(views.begin(), views.end());
     // What the lists cannot follow: a new name in a filter (code or data), an edit of a shared
     // mesh, the views coming or going (every renderer's answer changes at once).
     bool full = full_ || views.empty() != lastViewsEmpty_ || MeshName::writes != seenNameWrites_ ||
                 detail::reflectedStringWrites != seenStringWrites_ || Mesh::sharedEdits() != seenSharedEdits_;
     full_ = false;
+    if (full) ++slackEpoch_;
     lastViewsEmpty_ = views.empty();
     seenNameWrites_ = MeshName::writes;
     seenStringWrites_ = detail::reflectedStringWrites;
@@ -547,8 +547,8 @@ void RenderWorld::Reset() {
     full_ = true;
     lastViewsEmpty_ = true;
     cellAt_.clear();
-    blocks_.clear();
-    liveBlocks_.clear();
+    ++slackEpoch_;
+    cellsRadius_ = 0.0f;
     cells_.clear();
     liveCells_.clear();
     cameras_.clear();

@@ -95,19 +95,12 @@ private:
         // With one view, the planes an Across cell reaches past: its members are tested
         // against those only.
         std::uint8_t across = 0x3f;
-        int block = 0;  // the block of kBlockSide^2 cells it lies in
+        // With one view, an Inside or Outside cell keeps its side while the views drift less
+        // than `slack` from `slackAt` (see drift_); valid for `slackEpoch`.
+        float slack = 0.0f;
+        double slackAt = 0.0;
+        std::uint32_t slackEpoch = 0;
     };
-    // Blocks of cells, sorted first when the views change: a block wholly inside or outside
-    // decides all its cells without a test of their own. A block's box only grows while it has
-    // live cells.
-    struct Block {
-        Bounds box;
-        int liveCells = 0;
-        Frustum::Side side = Frustum::Side::Across;
-    };
-    static constexpr int kBlockSide = 4;
-    std::vector<Block> blocks_;    // (kGridSide / kBlockSide)^2, made with the grid
-    std::vector<int> liveBlocks_;  // blocks with live cells
     static constexpr float kCellSize = 16.0f;
     static constexpr int kGridSide = 64;  // cells along each ground axis, centred on the origin
     static constexpr std::uint8_t kSettlePasses = 4;
@@ -135,6 +128,12 @@ private:
     std::vector<Renderer*> fresh_;    // registered since the last pass, for entry order
     std::vector<int> recheck_;        // cells whose members are looked at this pass
     std::vector<Frustum> lastViews_;
+    // With one view: a bound on how far any point of a settled box may have moved against the
+    // view's planes, summed over the passes. A new epoch drops every cell's kept slack.
+    double drift_ = 0.0;
+    std::uint32_t slackEpoch_ = 1;
+    float cellsRadius_ = 0.0f;  // no point of a settled box lies further from the origin
+    float slackTolerance_ = 0.0f;
     bool full_ = true;  // the next pass walks every renderer
     bool lastViewsEmpty_ = true;
     std::uint64_t seenNameWrites_ = 0, seenStringWrites_ = 0, seenSharedEdits_ = 0;

@@ -94,6 +94,16 @@ void RectTransform::SetAnchoredPosition(glm::vec2 p) {
     Sync();
 }
 
+const glm::mat4& RectTransform::CanvasInverse(const Transform& canvas) {
+    const std::uint64_t stamp = canvas.worldStamp();
+    if (canvasInverseOf_ != &canvas || canvasInverseStamp_ != stamp) {
+        canvasInverse_ = canvas.worldToLocal();
+        canvasInverseStamp_ = stamp;
+        canvasInverseOf_ = &canvas;
+    }
+    return canvasInverse_;
+}
+
 void RectTransform::GetWorldCorners(glm::vec2 out[4]) {
     Rect r = rect();
     const glm::vec2 local[4] = {
@@ -101,7 +111,7 @@ void RectTransform::GetWorldCorners(glm::vec2 out[4]) {
     // UI space is the space of the canvas the widget belongs to.
     Transform* canvasTransform = links().rootCanvas;
     glm::mat4 toWorld = transform().localToWorld();
-    glm::mat4 toCanvas = canvasTransform ? canvasTransform->worldToLocal() * toWorld : toWorld;
+    glm::mat4 toCanvas = canvasTransform ? CanvasInverse(*canvasTransform) * toWorld : toWorld;
     for (int i = 0; i < 4; ++i) {
         glm::vec4 p = toCanvas * glm::vec4(local[i], 0.0f, 1.0f);
         out[i] = {p.x, p.y};

@@ -1,6 +1,7 @@
 // UI upkeep each frame (rectangles re-anchored after the frame's moves), hit testing front to
 // back, tap routing and the keyboard focus.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/system.h"
 #include "engine/core/world.h"
@@ -112,6 +113,15 @@ public:
         std::uint64_t stamp = 0;
         std::vector<Node> nodes;
         std::vector<Rect> rects;  // this pass's rectangle of each node that has one
+        // What a widget's rectangle and place were worked out from in the last pass, as it stood
+        // after it: the same bits again mean the same rectangle and nothing to move.
+        struct Inputs {
+            Rect outer;
+            glm::vec2 anchorMin, anchorMax, pivot, sizeDelta, anchored, local;
+        };
+        static_assert(sizeof(Inputs) == 16 * sizeof(float));
+        std::vector<Inputs> inputs;
+        std::vector<unsigned char> known;  // inputs[i] holds a pass's
     };
 
     static void Flatten(GameObject* go, std::uint32_t parent, std::vector<KeptTree::Node>& out) {
@@ -147,6 +157,8 @@ public:
             tree.nodes.clear();
             Flatten(canvas->gameObject(), KeptTree::kNone, tree.nodes);
             tree.rects.resize(tree.nodes.size());
+            tree.inputs.resize(tree.nodes.size());
+            tree.known.assign(tree.nodes.size(), 0);
         }
         const std::vector<KeptTree::Node>& nodes = tree.nodes;
         const std::uint64_t pass = RectTransform::layoutPass_;
@@ -175,8 +187,19 @@ public:
                         outer = tree.rects[n.parent];
                     else
                         outer = screen;
-                    r = rt->RectIn(outer);
-                    rt->Place(*n.transform, rt->AnchorIn(outer));
+                    const glm::vec3& local = n.transform->localPosition();
+                    KeptTree::Inputs in{outer,         rt->anchorMin, rt->anchorMax,     rt->pivot,
+                                        rt->sizeDelta, rt->anchored_, {local.x, local.y}};
+                    if (tree.known[i] && rt->synced_ && std::memcmp(&in, &tree.inputs[i], sizeof in) == 0) {
+                        r = tree.rects[i];  // nothing it depends on changed: Place would leave it be
+                    } else {
+                        r = rt->RectIn(outer);
+                        rt->Place(*n.transform, rt->AnchorIn(outer));
+                        in.anchored = rt->anchored_;
+                        in.local = {local.x, local.y};  // read again: Place may have moved it
+                        tree.inputs[i] = in;
+                        tree.known[i] = 1;
+                    }
                 }
                 rt->rect_ = r;
                 rt->rectPass_ = pass;

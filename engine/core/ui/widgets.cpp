@@ -1,6 +1,7 @@
 // Canvas, images, text, and the pressable widgets.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/text/utf8.h"
 #include "platform/gameobject.h"
@@ -34,12 +35,16 @@ void Canvas::Awake() {
 }
 
 float Canvas::scaleFactor() const {
+    const ScaleFrom from{Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight};
+    if (scale_ != 0.0f && std::memcmp(&from, &scaleFrom_, sizeof from) == 0) return scale_;
+    scaleFrom_ = from;
     float w = float(std::max(1, Screen::width())), h = float(std::max(1, Screen::height()));
     float rw = std::max(1.0f, referenceResolution.x), rh = std::max(1.0f, referenceResolution.y);
     // Blend in log space so that halving one side and doubling the other cancels out.
     float lw = std::log2(w / rw), lh = std::log2(h / rh);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(lw + (lh - lw) * m);
+    scale_ = std::exp2(lw + (lh - lw) * m);
+    return scale_;
 }
 
 glm::vec2 Canvas::size() const {
