@@ -218,11 +218,10 @@ void Enemy::MakeName() {
     if (TextMesh* label = txtMesh.Get()) {
         label->text = enemyName;
         label->color = enemyColor;
-        // The rim sets the name off the field; a dark colour on the template's dark rim would
-        // melt into it (and into the grass), so such a name gets a light rim instead.
-        constexpr float kRimContrast = 3.0f;
-        if (label->outlineColor.a > 0 && ContrastRatio(enemyColor, label->outlineColor) < kRimContrast)
-            label->outlineColor = Color{0.92f, 0.92f, 0.92f, label->outlineColor.a};
+        // The rim sets the name off the field; a dark name gets a light rim.
+        if (label->outlineColor.a > 0)
+            label->outlineColor =
+                RimFor(enemyColor, label->outlineColor, Color{0.92f, 0.92f, 0.92f, label->outlineColor.a});
     }
     if (LeaderBoard* board = LeaderBoard::Instance.Get()) board->addPlayer(enemyName, enemyColor);
 }

@@ -11,6 +11,7 @@
 #include "match/GameMain.h"
 #include "match/LeaderBoard.h"
 #include "match/PlayerControl.h"
+#include "match/ReadableColor.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -274,7 +275,13 @@ void GameOver::RankPlayer(Text* row) {
             txtKillerName->text = Var::KillerName;
             if (LeaderBoard::Instance)
                 for (auto& [name, colour] : LeaderBoard::Instance->LeadColor)
-                    if (name == Var::KillerName) txtKillerName->color = colour;
+                    if (name == Var::KillerName) {
+                        // The killer's own colour on the grey plate reads poorly for most of the
+                        // palette (1.2-1.8 : 1); a rim sets it off the plate, as on its label.
+                        txtKillerName->color = colour;
+                        txtKillerName->outlineColor = RimFor(colour, kKillerDarkRim, kKillerLightRim);
+                        txtKillerName->outlineWidth = kKillerRimWidth;
+                    }
         }
     }
 }

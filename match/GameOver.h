@@ -51,6 +51,10 @@ public:
     std::vector<std::pair<std::string, float>> Leaderboard;  // working copy, emptied while filling
     Ref<Text> txtNumber;                                     // place on the elimination panel
     Ref<Text> txtKillerName;                                 // the killer's nickname on the elimination panel
+    // The killer's nickname keeps its mower's colour inside a rim that sets it off the grey plate.
+    static constexpr Color kKillerDarkRim{0.06f, 0.06f, 0.06f, 1.0f};
+    static constexpr Color kKillerLightRim{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kKillerRimWidth = 4.0f;
 
     static void Reflect(TypeBuilder<GameOver>& t);
 

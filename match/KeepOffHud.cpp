@@ -189,8 +189,12 @@ float KeepOffHud::GapToPanels(const Rect& label) {
 }
 
 void KeepOffHud::LateUpdate() {
-    if (LastPass() == Time::frameCount()) return;
+    // The label that ran the last pass being called again means a new frame even if the count
+    // reads the same (a world started over, as tests do).
+    static const KeepOffHud* ranLast = nullptr;
+    if (LastPass() == Time::frameCount() && ranLast != this) return;
     LastPass() = Time::frameCount();
+    ranLast = this;
     Pass();
 }
 

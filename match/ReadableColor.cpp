@@ -68,4 +68,8 @@ Color ReadableOn(const Color& text, const Color& background, float ratio) {
     return Mix(text, 0.0f, black);
 }
 
+Color RimFor(const Color& text, const Color& darkRim, const Color& lightRim) {
+    return ContrastRatio(text, darkRim) >= kRimContrast ? darkRim : lightRim;
+}
+
 }  // namespace mower

@@ -16,5 +16,9 @@ Color Composite(const Color& panel, const Color& over);
 // `text` as it stands when it reaches `ratio` against `background`; otherwise mixed with white
 // (or with black where white cannot reach it) by the least share that does. Alpha is kept.
 Color ReadableOn(const Color& text, const Color& background, float ratio);
+// The rim for coloured text: `darkRim` where it sets the text off by kRimContrast, else
+// `lightRim` (a dark name on a dark rim melts into it). The text keeps its own colour.
+inline constexpr float kRimContrast = 3.0f;
+Color RimFor(const Color& text, const Color& darkRim, const Color& lightRim);
 
 }  // namespace mower

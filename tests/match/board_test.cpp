@@ -19,6 +19,7 @@
 #include "match/Crawn.h"
 #include "match/Enemy.h"
 #include "match/GameMain.h"
+#include "match/GameOver.h"
 #include "match/HelpArrow.h"
 #include "match/IsVisible.h"
 #include "match/LeaderBoard.h"
@@ -664,6 +665,45 @@ TEST_F(BoardMatchTest, EveryMowersColourReadsOnItsBoardLineAndKeepsItsOwnElsewhe
             }
     }
     EXPECT_GE(lightened, 1) << "the palette's dark colours are the point of this test";
+}
+
+// Eliminated by the mower whose colour is closest to the plate's: the results plate names the killer in its
+// own colour, set off the grey plate by a rim; the rim rule holds for every colour a mower can get.
+TEST_F(BoardMatchTest, TheKillersNameReadsOnTheResultsPlateInItsOwnColour) {
+    LeaderBoard* board = LeaderBoard::Instance.Get();
+    GameMain* main = GameMain::Instance.Get();
+    PlayerControl* player = PlayerControl::Instance.Get();
+    ASSERT_TRUE(board && main && player);
+    main->gameOverDO = false;
+    const Color plate{0x78 / 255.0f, 0x90 / 255.0f, 0x9c / 255.0f, 1.0f};  // GameOverUI's killerBack
+    for (const auto& [name, own] : board->LeadColor) {
+        SCOPED_TRACE(name);
+        const Color rim = RimFor(own, GameOver::kKillerDarkRim, GameOver::kKillerLightRim);
+        EXPECT_GE(ContrastRatio(rim, own), kRimContrast);
+        EXPECT_GE(ContrastRatio(rim, plate), kRimContrast);
+    }
+    Enemy* killer = nullptr;  // the bot whose name melts into the plate the most
+    for (const Ref<Enemy>& bot : main->Enemy)
+        if (!killer || ContrastRatio(bot->enemyColor, plate) < ContrastRatio(killer->enemyColor, plate))
+            killer = bot.Get();
+    ASSERT_NE(killer, nullptr);
+    ASSERT_LT(ContrastRatio(killer->enemyColor, plate), 2.0f) << "the case this is about";
+
+    player->ContactEnemy(killer->gameObject(), player->scoreLevel + 5, killer->enemyName, {});
+    ASSERT_EQ(Var::KillerName, killer->enemyName);
+    const Text* shown = nullptr;
+    for (int i = 0; i < 20 * 60 && !shown; ++i) {
+        Frame();
+        if (GameOver* over = GameOver::Instance.Get())
+            if (over->txtKillerName && over->txtKillerName->text == killer->enemyName)
+                shown = over->txtKillerName.Get();
+    }
+    ASSERT_NE(shown, nullptr) << "the results show the elimination panel";
+    EXPECT_EQ(shown->color, killer->enemyColor);
+    EXPECT_GE(ContrastRatio(shown->outlineColor, shown->color), kRimContrast);
+    EXPECT_GE(ContrastRatio(shown->outlineColor, plate), kRimContrast);
+    EXPECT_GT(shown->outlineColor.a, 0.5f) << "the rim is drawn";
+    EXPECT_GT(shown->outlineWidth, 0.0f);
 }
 
 // The contrast rule over a table of colours, on the board's dark line and on a light panel:
