@@ -337,6 +337,9 @@ protected:
 
 private:
     RingBuffer<Point> points_;
+    // The box of the points: grown as points are laid, made again after one was dropped.
+    mutable Bounds pointsBox_;
+    mutable bool pointsBoxStale_ = false;
 };
 
 // A burst of particles from the object's position, simulated on game time headless too, so

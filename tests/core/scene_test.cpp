@@ -251,6 +251,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"missing_template", R"({"roots": [{"template": "Prefabs/none"}]})", "Prefabs/none.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A position or scale that does not read whole is not applied in part.
+TEST_F(SceneTest, ABadPositionOrScaleLeavesTheTransformAsItWas) {
+    WriteScene("Half", R"({"roots": [{"name": "p", "position": [1, "x", 3], "scale": [2, 2, null]},
+                                      {"name": "q", "position": [1, 2, 3], "scale": 2}]})");
+    LoadNow("Half");
+    const auto lines = Log::TakeCaptured();
+    EXPECT_TRUE(LogHas(lines, "bad position"));
+    EXPECT_TRUE(LogHas(lines, "bad scale"));
+    EXPECT_EQ(FindByPath("p")->transform().localPosition(), glm::vec3(0));
+    EXPECT_EQ(FindByPath("p")->transform().localScale(), glm::vec3(1));
+    EXPECT_EQ(FindByPath("q")->transform().localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(FindByPath("q")->transform().localScale(), glm::vec3(2));
+}
+
 TEST_F(SceneTest, UnknownSceneChangesNothing) {
     LoadNow("First");
     SceneManager::LoadScene("Nowhere");

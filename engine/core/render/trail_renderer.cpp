@@ -38,21 +38,33 @@ void TrailRenderer::OnCreate() {
 
 void TrailRenderer::Clear() {
     points_.clear();
+    pointsBox_ = Bounds{};
+    pointsBoxStale_ = false;
 }
 
 void TrailRenderer::LateUpdate() {
     const double now = Time::time();
-    while (!points_.empty() && now - points_.front().laidAt >= time) points_.pop_front();
+    while (!points_.empty() && now - points_.front().laidAt >= time) {
+        points_.pop_front();
+        pointsBoxStale_ = true;  // the box may have been held out by that point
+    }
     if (!emitting) return;
     glm::vec3 p = transform().position();
     float step = std::max(minVertexDistance, 0.0f);
-    if (points_.empty() || glm::distance(points_.back().position, p) >= step) points_.push_back({p, now});
+    if (points_.empty() || glm::distance(points_.back().position, p) >= step) {
+        points_.push_back({p, now});
+        pointsBox_.Encapsulate(p);
+    }
 }
 
 Bounds TrailRenderer::bounds() const {
     if (points_.empty()) return {};
-    Bounds b;
-    for (const Point& pt : points_) b.Encapsulate(pt.position);
+    if (pointsBoxStale_) {
+        pointsBox_ = Bounds{};
+        for (const Point& pt : points_) pointsBox_.Encapsulate(pt.position);
+        pointsBoxStale_ = false;
+    }
+    Bounds b = pointsBox_;
     b.Encapsulate(transform().position());
     b.Expand(std::max(std::abs(startWidth), std::abs(endWidth)));
     return b;
