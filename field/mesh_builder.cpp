@@ -5,7 +5,6 @@
 #include "field/mesh_builder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -201,9 +200,8 @@ void MeshBuilder::GenerateMesh(std::span<const float> map, int width, int height
             const float* was = lastMap_.data() + std::size_t(x) * column;
             if (std::memcmp(now, was, column * sizeof(float)) == 0) continue;
             // Levels compared as bits: a rebuild follows exactly what the map holds.
-            auto same = [&](int y) {
-                return std::bit_cast<std::uint32_t>(now[y]) == std::bit_cast<std::uint32_t>(was[y]);
-            };
+            // (memcmp, not std::bit_cast: the browser build's C++ library has none.)
+            auto same = [&](int y) { return std::memcmp(now + y, was + y, sizeof(float)) == 0; };
             int first = 0, last = height_ - 1;
             while (same(first)) ++first;
             while (same(last)) --last;
